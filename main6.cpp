@@ -1,0 +1,70 @@
+// main6: makes the lifetime of objects on the free store visible.
+//
+// Every Person says when it is built and when it is destroyed, so the output
+// of each scenario shows which allocation and release forms ran, and in what
+// order. Each line ends with endl rather than '\n': the flush puts the line
+// on the console the moment it happens, before anything else can write there.
+
+#include <cstdlib>
+#include <iostream>
+#include <new>
+
+using namespace std;
+
+class Person {
+public:
+    Person() { cout << "Person" << endl; }
+
+    // Delegates so that every construction is traced: the output never shows
+    // a destruction without the construction that goes with it.
+    explicit Person(int) : Person() {}
+
+    ~Person() { cout << "delete Person" << endl; }
+};
+
+void test01()
+{
+    Person* person = new Person;
+    delete person;
+
+    // Both lines are already flushed, so the prompt of the command
+    // interpreter's pause comes after them. Its result does not matter here:
+    // the pause only keeps a console window open.
+    static_cast<void>(system("pause"));
+}
+
+void test03()
+{
+    void* p = new Person;
+
+    // operator delete only hands the storage back to the free store; it never
+    // runs a destructor, so this Person is built but never destroyed. Writing
+    // `delete p` instead would be undefined behaviour: through a void* the
+    // compiler cannot know which destructor to call, or the object's size.
+    operator delete(p);
+}
+
+void test04()
+{
+    Person* pArray = new Person[10];
+
+    // Only delete[] finds out how many elements the block holds, destroys
+    // them from the last to the first and returns the block in one piece.
+    // Plain delete on this pointer would be undefined behaviour.
+    delete[] pArray;
+}
+
+int main1()
+{
+    test01();
+    return cout.fail() ? EXIT_FAILURE : 0;
+}
+
+int main()
+{
+    test04();
+
+    // Every line was flushed as it was written, so a write that failed (a
+    // full disk, a closed or broken output) shows here, not after main.
+    return cout.fail() ? EXIT_FAILURE : 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <vector>
+
+// Which form of the global allocation functions took or gave back a block.
+enum class Form { single, array };
+
+struct AllocationEvent {
+    enum class Kind { allocate, deallocate };
+
+    Kind kind;
+    Form form;
+    const void* block;
+    std::size_t size; // 0 for a deallocation that was not told the size
+};
+
+std::ostream& operator<<(std::ostream& os, const AllocationEvent& event);
+
+// Records every call of the global operator new and operator delete, single
+// and array forms, which this test binary replaces, from its construction to
+// stop(). Nothing else in the test may allocate in between.
+class AllocationLog {
+public:
+    AllocationLog();
+    ~AllocationLog();
+    AllocationLog(const AllocationLog&) = delete;
+    AllocationLog& operator=(const AllocationLog&) = delete;
+
+    std::vector<AllocationEvent> stop();
+};

@@ -1,0 +1,299 @@
+#include "child_process.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The child writes into anonymous temporary files rather than pipes, so that
+// it can never block on a full pipe while the parent waits for it to end.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TempFile = std::unique_ptr<std::FILE, FileCloser>;
+
+TempFile make_temp_file()
+{
+    TempFile file(std::tmpfile());
+    if (!file) {
+        throw std::runtime_error("cannot create a temporary file");
+    }
+    return file;
+}
+
+std::string read_all(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        text.append(chunk, n);
+    }
+    return text;
+}
+
+} // namespace
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <io.h>
+
+#include <cctype>
+#include <map>
+
+namespace {
+
+// Quotes one argument so that the child's runtime splits it back out of the
+// command line unchanged.
+std::string quote_argument(const std::string& arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+        return arg;
+    }
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + "\"";
+}
+
+struct NameLess {
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+        });
+    }
+};
+
+std::string environment_block(const ChildOptions& options)
+{
+    std::map<std::string, std::string, NameLess> variables;
+    char* const strings = GetEnvironmentStringsA();
+    for (const char* entry = strings; *entry != '\0'; entry += std::strlen(entry) + 1) {
+        const std::string text = entry;
+        // Entries such as "=C:=C:\dir" keep their leading '='.
+        const std::size_t equals = text.find('=', 1);
+        if (equals != std::string::npos) {
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+    }
+    FreeEnvironmentStringsA(strings);
+    for (const auto& variable : options.environment) {
+        variables[variable.first] = variable.second;
+    }
+    std::string block;
+    for (const auto& variable : variables) {
+        block += variable.first + "=" + variable.second + '\0';
+    }
+    return block + '\0';
+}
+
+HANDLE inheritable(std::FILE* file)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    return handle;
+}
+
+struct Handle {
+    HANDLE value = nullptr;
+    ~Handle()
+    {
+        if (value != nullptr && value != INVALID_HANDLE_VALUE) {
+            CloseHandle(value);
+        }
+    }
+};
+
+} // namespace
+
+ChildResult run_child(const std::string& program, const ChildOptions& options)
+{
+    const TempFile out = make_temp_file();
+    const TempFile err = make_temp_file();
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle input;
+    if (options.input == Input::empty) {
+        input.value = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  OPEN_EXISTING, 0, nullptr);
+    }
+    // A pipe whose reading end is already closed: every write to it fails.
+    Handle broken_pipe;
+    if (options.output == Output::failing) {
+        HANDLE read_end = nullptr;
+        if (CreatePipe(&read_end, &broken_pipe.value, &inherit, 0) == 0) {
+            throw std::runtime_error("cannot create a pipe");
+        }
+        CloseHandle(read_end);
+    }
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = options.input == Input::empty ? input.value : INVALID_HANDLE_VALUE;
+    switch (options.output) {
+    case Output::captured:
+        startup.hStdOutput = inheritable(out.get());
+        break;
+    case Output::failing:
+        startup.hStdOutput = broken_pipe.value;
+        break;
+    case Output::closed:
+        startup.hStdOutput = INVALID_HANDLE_VALUE;
+        break;
+    }
+    startup.hStdError = inheritable(err.get());
+
+    std::string command_line = quote_argument(program);
+    for (const std::string& arg : options.args) {
+        command_line += " " + quote_argument(arg);
+    }
+    std::string environment = environment_block(options);
+
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE, 0, &environment[0], nullptr,
+                       &startup, &process) == 0) {
+        throw std::runtime_error("cannot start " + program);
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+
+    return {static_cast<int>(status), read_all(out.get()), read_all(err.get())};
+}
+
+#else
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+// Keeps the strings that an argv or envp array points into.
+class CStringArray {
+public:
+    void push_back(std::string s) { strings_.push_back(std::move(s)); }
+
+    char* const* data()
+    {
+        pointers_.clear();
+        for (std::string& s : strings_) {
+            pointers_.push_back(&s[0]);
+        }
+        pointers_.push_back(nullptr);
+        return pointers_.data();
+    }
+
+private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
+CStringArray environment_for(const ChildOptions& options)
+{
+    CStringArray env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        bool replaced = false;
+        for (const auto& variable : options.environment) {
+            replaced = replaced || text.compare(0, variable.first.size() + 1, variable.first + "=") == 0;
+        }
+        if (!replaced) {
+            env.push_back(text);
+        }
+    }
+    for (const auto& variable : options.environment) {
+        env.push_back(variable.first + "=" + variable.second);
+    }
+    return env;
+}
+
+class FileActions {
+public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+};
+
+} // namespace
+
+ChildResult run_child(const std::string& program, const ChildOptions& options)
+{
+    const TempFile out = make_temp_file();
+    const TempFile err = make_temp_file();
+    const int out_fd = fileno(out.get());
+    const int err_fd = fileno(err.get());
+
+    FileActions actions;
+    if (options.input == Input::empty) {
+        posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    } else {
+        posix_spawn_file_actions_addclose(actions.get(), STDIN_FILENO);
+    }
+    posix_spawn_file_actions_adddup2(actions.get(), err_fd, STDERR_FILENO);
+    switch (options.output) {
+    case Output::captured:
+        posix_spawn_file_actions_adddup2(actions.get(), out_fd, STDOUT_FILENO);
+        break;
+    case Output::failing:
+        posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+        break;
+    case Output::closed:
+        posix_spawn_file_actions_addclose(actions.get(), STDOUT_FILENO);
+        break;
+    }
+    posix_spawn_file_actions_addclose(actions.get(), out_fd);
+    posix_spawn_file_actions_addclose(actions.get(), err_fd);
+
+    CStringArray argv;
+    argv.push_back(program);
+    for (const std::string& arg : options.args) {
+        argv.push_back(arg);
+    }
+    CStringArray env = environment_for(options);
+
+    std::fflush(nullptr);
+    pid_t pid = 0;
+    const int spawn_error = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env.data());
+    if (spawn_error != 0) {
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawn_error));
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) == -1) {
+        if (errno != EINTR) {
+            throw std::runtime_error("cannot wait for " + program);
+        }
+    }
+    const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return {exit_code, read_all(out.get()), read_all(err.get())};
+}
+
+#endif

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <iostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+// Stands behind std::cout for its lifetime and keeps what is written there,
+// with the places where the stream was flushed: the length of the text at
+// each flush. It has no buffer of its own, so every character reaches it
+// when it is written and a flush shows only as a call of sync().
+class CoutCapture : private std::streambuf {
+public:
+    CoutCapture() : previous_(std::cout.rdbuf(this))
+    {
+        // Room in advance, so that capturing never allocates while a test
+        // counts allocations.
+        text_.reserve(4096);
+        flushes_.reserve(256);
+    }
+    ~CoutCapture() override { std::cout.rdbuf(previous_); }
+    CoutCapture(const CoutCapture&) = delete;
+    CoutCapture& operator=(const CoutCapture&) = delete;
+
+    const std::string& text() const { return text_; }
+    const std::vector<std::size_t>& flushes() const { return flushes_; }
+
+    // Where the flushes fall when every line is flushed as it ends, and at
+    // no other place.
+    std::vector<std::size_t> line_ends() const
+    {
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (text_[i] == '\n') {
+                ends.push_back(i + 1);
+            }
+        }
+        return ends;
+    }
+
+private:
+    int_type overflow(int_type ch) override
+    {
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            text_.push_back(traits_type::to_char_type(ch));
+        }
+        return traits_type::not_eof(ch);
+    }
+
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        text_.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+
+    int sync() override
+    {
+        flushes_.push_back(text_.size());
+        return 0;
+    }
+
+    std::streambuf* previous_;
+    std::string text_;
+    std::vector<std::size_t> flushes_;
+};
