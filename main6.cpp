@@ -11,31 +11,32 @@
 
 using namespace std;
 
-class Person {
+// Nothing copies or moves a Person, so it declares no copy or move of its own.
+class Person { // NOLINT(cppcoreguidelines-special-member-functions)
 public:
     Person() { cout << "Person" << endl; }
 
     // Delegates so that every construction is traced: the output never shows
     // a destruction without the construction that goes with it.
-    explicit Person(int) : Person() {}
+    explicit Person(int /*unused*/) : Person() {}
 
     ~Person() { cout << "delete Person" << endl; }
 };
 
 void test01()
 {
-    Person* person = new Person;
+    Person* person = new Person; // NOLINT(modernize-use-auto): what new returns, spelt out
     delete person;
 
     // Both lines are already flushed, so the prompt of the command
     // interpreter's pause comes after them. Its result does not matter here:
     // the pause only keeps a console window open.
-    static_cast<void>(system("pause"));
+    static_cast<void>(system("pause")); // NOLINT(cert-env33-c): the pause is the point
 }
 
 void test03()
 {
-    void* p = new Person;
+    void* p = new Person; // NOLINT(readability-identifier-length): just an address
 
     // operator delete only hands the storage back to the free store; it never
     // runs a destructor, so this Person is built but never destroyed. Writing
@@ -46,6 +47,9 @@ void test03()
 
 void test04()
 {
+    // The array form gives the same Person* as a single new: the type cannot
+    // tell which delete is right, only the pairing can.
+    // NOLINTNEXTLINE(modernize-use-auto,readability-magic-numbers,cppcoreguidelines-avoid-magic-numbers)
     Person* pArray = new Person[10];
 
     // Only delete[] finds out how many elements the block holds, destroys

@@ -1,6 +1,8 @@
 // Replaces the global allocation and deallocation functions of the test
 // binary with ones that note each call, so that a test can tell which form
-// took a block and which gave it back.
+// took a block and which gave it back. They take the storage from malloc, so
+// a sanitizer still watches every block for overruns, double frees and
+// leaks; which form gave back which block is the log's own check.
 
 #include "allocation_log.hpp"
 
@@ -9,63 +11,70 @@
 
 namespace {
 
-// Fixed storage: the log must not allocate while it records allocations.
-constexpr std::size_t capacity = 64;
-AllocationEvent events[capacity];
-std::size_t count = 0;
-bool recording = false;
-
-void note(AllocationEvent::Kind kind, Form form, void* block, std::size_t size)
+// The replaced functions have no other way to find the log that is running.
+AllocationLog*& active_log()
 {
-    if (recording && count < capacity) {
-        events[count] = AllocationEvent{kind, form, block, size};
-    }
-    if (recording) {
-        ++count;
-    }
+    static AllocationLog* log = nullptr; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+    return log;
 }
 
 void* allocate(Form form, std::size_t size)
 {
-    void* block = std::malloc(size == 0 ? 1 : size);
+    // A replacement for operator new cannot take its storage from new.
+    void* block = std::malloc(size == 0 ? 1 : size); // NOLINT(cppcoreguidelines-no-malloc)
     if (block == nullptr) {
         throw std::bad_alloc();
     }
-    note(AllocationEvent::Kind::allocate, form, block, size);
+    if (active_log() != nullptr) {
+        active_log()->record({AllocationEvent::Kind::allocate, form, block, size});
+    }
     return block;
 }
 
 void deallocate(Form form, void* block, std::size_t size) noexcept
 {
-    if (block != nullptr) {
-        note(AllocationEvent::Kind::deallocate, form, block, size);
+    if (block != nullptr && active_log() != nullptr) {
+        active_log()->record({AllocationEvent::Kind::deallocate, form, block, size});
     }
-    std::free(block);
+    std::free(block); // NOLINT(cppcoreguidelines-no-malloc)
 }
 
 } // namespace
 
-std::ostream& operator<<(std::ostream& os, const AllocationEvent& event)
+std::ostream& operator<<(std::ostream& stream, const AllocationEvent& event)
 {
-    return os << (event.kind == AllocationEvent::Kind::allocate ? "allocate " : "deallocate ")
-              << (event.form == Form::single ? "single " : "array ") << event.block << " size "
-              << event.size;
+    return stream << (event.kind == AllocationEvent::Kind::allocate ? "allocate " : "deallocate ")
+                  << (event.form == Form::single ? "single " : "array ") << event.block << " size "
+                  << event.size;
 }
 
-AllocationLog::AllocationLog()
+AllocationLog::AllocationLog() { active_log() = this; }
+
+AllocationLog::~AllocationLog()
 {
-    count = 0;
-    recording = true;
+    if (active_log() == this) {
+        active_log() = nullptr;
+    }
 }
 
-AllocationLog::~AllocationLog() { recording = false; }
+void AllocationLog::record(const AllocationEvent& event) noexcept
+{
+    if (recording_ && count_ < capacity) {
+        events_.at(count_) = event;
+    }
+    if (recording_) {
+        ++count_;
+    }
+}
 
 std::vector<AllocationEvent> AllocationLog::stop()
 {
-    recording = false;
-    // More calls than the log holds still show, as events nobody expects.
-    std::vector<AllocationEvent> result(events, events + (count < capacity ? count : capacity));
-    result.resize(count, AllocationEvent{AllocationEvent::Kind::allocate, Form::single, nullptr, 0});
+    recording_ = false;
+    std::vector<AllocationEvent> result;
+    for (std::size_t i = 0; i < count_; ++i) {
+        // Calls past the log's capacity still show, as events nobody expects.
+        result.push_back(i < capacity ? events_.at(i) : AllocationEvent{});
+    }
     return result;
 }
 

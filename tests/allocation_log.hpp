@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <ostream>
 #include <vector>
@@ -16,9 +17,9 @@ struct AllocationEvent {
     std::size_t size; // 0 for a deallocation that was not told the size
 };
 
-std::ostream& operator<<(std::ostream& os, const AllocationEvent& event);
+std::ostream& operator<<(std::ostream& stream, const AllocationEvent& event);
 
-// Records every call of the global operator new and operator delete, single
+// Holds every call of the global operator new and operator delete, single
 // and array forms, which this test binary replaces, from its construction to
 // stop(). Nothing else in the test may allocate in between.
 class AllocationLog {
@@ -29,4 +30,14 @@ public:
     AllocationLog& operator=(const AllocationLog&) = delete;
 
     std::vector<AllocationEvent> stop();
+
+    // Called by the replaced allocation functions. Fixed storage: the log
+    // must not allocate while it records allocations.
+    void record(const AllocationEvent& event) noexcept;
+
+private:
+    static constexpr std::size_t capacity = 64;
+    std::array<AllocationEvent, capacity> events_{};
+    std::size_t count_ = 0;
+    bool recording_ = true;
 };

@@ -1,6 +1,9 @@
 #include "child_process.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -9,7 +12,7 @@ namespace {
 // The child writes into anonymous temporary files rather than pipes, so that
 // it can never block on a full pipe while the parent waits for it to end.
 struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
 };
 using TempFile = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -24,12 +27,13 @@ TempFile make_temp_file()
 
 std::string read_all(std::FILE* file)
 {
+    constexpr std::size_t chunk_size = 4096;
+    std::array<char, chunk_size> chunk{};
     std::string text;
     std::rewind(file);
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.append(chunk, n);
+    std::size_t count = 0;
+    while ((count = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+        text.append(chunk.data(), count);
     }
     return text;
 }
@@ -185,48 +189,45 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-
-extern char** environ;
 
 namespace {
 
-// Keeps the strings that an argv or envp array points into.
+// A null-terminated array of pointers into the strings it keeps, the shape
+// that argv and envp take.
 class CStringArray {
 public:
-    void push_back(std::string s) { strings_.push_back(std::move(s)); }
-
-    char* const* data()
+    explicit CStringArray(std::vector<std::string> strings) : strings_(std::move(strings))
     {
-        pointers_.clear();
-        for (std::string& s : strings_) {
-            pointers_.push_back(&s[0]);
-        }
+        std::transform(strings_.begin(), strings_.end(), std::back_inserter(pointers_),
+                       [](std::string& text) { return text.data(); });
         pointers_.push_back(nullptr);
-        return pointers_.data();
     }
+
+    [[nodiscard]] char* const* data() const { return pointers_.data(); }
 
 private:
     std::vector<std::string> strings_;
     std::vector<char*> pointers_;
 };
 
-CStringArray environment_for(const ChildOptions& options)
+std::vector<std::string> environment_for(const ChildOptions& options)
 {
-    CStringArray env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::vector<std::string> env;
+    // environ is a C array that ends with a null pointer.
+    for (char** entry = environ; *entry != nullptr; ++entry) { // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
         const std::string text = *entry;
-        bool replaced = false;
-        for (const auto& variable : options.environment) {
-            replaced = replaced || text.compare(0, variable.first.size() + 1, variable.first + "=") == 0;
-        }
+        const bool replaced = std::any_of(options.environment.begin(), options.environment.end(),
+                                          [&text](const auto& variable) {
+                                              return text.compare(0, variable.first.size() + 1, variable.first + "=") == 0;
+                                          });
         if (!replaced) {
             env.push_back(text);
         }
     }
-    for (const auto& variable : options.environment) {
-        env.push_back(variable.first + "=" + variable.second);
-    }
+    std::transform(options.environment.begin(), options.environment.end(), std::back_inserter(env),
+                   [](const auto& variable) { return variable.first + "=" + variable.second; });
     return env;
 }
 
@@ -273,14 +274,12 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     posix_spawn_file_actions_addclose(actions.get(), out_fd);
     posix_spawn_file_actions_addclose(actions.get(), err_fd);
 
-    CStringArray argv;
-    argv.push_back(program);
-    for (const std::string& arg : options.args) {
-        argv.push_back(arg);
-    }
-    CStringArray env = environment_for(options);
+    std::vector<std::string> args{program};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    const CStringArray argv(std::move(args));
+    const CStringArray env(environment_for(options));
 
-    std::fflush(nullptr);
+    static_cast<void>(std::fflush(nullptr));
     pid_t pid = 0;
     const int spawn_error = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env.data());
     if (spawn_error != 0) {

@@ -16,19 +16,19 @@ public:
     {
         // Room in advance, so that capturing never allocates while a test
         // counts allocations.
-        text_.reserve(4096);
-        flushes_.reserve(256);
+        text_.reserve(text_room);
+        flushes_.reserve(flush_room);
     }
     ~CoutCapture() override { std::cout.rdbuf(previous_); }
     CoutCapture(const CoutCapture&) = delete;
     CoutCapture& operator=(const CoutCapture&) = delete;
 
-    const std::string& text() const { return text_; }
-    const std::vector<std::size_t>& flushes() const { return flushes_; }
+    [[nodiscard]] const std::string& text() const { return text_; }
+    [[nodiscard]] const std::vector<std::size_t>& flushes() const { return flushes_; }
 
     // Where the flushes fall when every line is flushed as it ends, and at
     // no other place.
-    std::vector<std::size_t> line_ends() const
+    [[nodiscard]] std::vector<std::size_t> line_ends() const
     {
         std::vector<std::size_t> ends;
         for (std::size_t i = 0; i < text_.size(); ++i) {
@@ -40,18 +40,18 @@ public:
     }
 
 private:
-    int_type overflow(int_type ch) override
+    int_type overflow(int_type character) override
     {
-        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            text_.push_back(traits_type::to_char_type(ch));
+        if (!traits_type::eq_int_type(character, traits_type::eof())) {
+            text_.push_back(traits_type::to_char_type(character));
         }
-        return traits_type::not_eof(ch);
+        return traits_type::not_eof(character);
     }
 
-    std::streamsize xsputn(const char* s, std::streamsize n) override
+    std::streamsize xsputn(const char* text, std::streamsize count) override
     {
-        text_.append(s, static_cast<std::size_t>(n));
-        return n;
+        text_.append(text, static_cast<std::size_t>(count));
+        return count;
     }
 
     int sync() override
@@ -59,6 +59,9 @@ private:
         flushes_.push_back(text_.size());
         return 0;
     }
+
+    static constexpr std::size_t text_room = 4096;
+    static constexpr std::size_t flush_room = 256;
 
     std::streambuf* previous_;
     std::string text_;

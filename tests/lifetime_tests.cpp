@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr std::size_t persons_in_the_array = 10;
+
 struct ScenarioCase {
     const char* name;
     void (*run)();
@@ -27,7 +29,7 @@ std::vector<ScenarioCase> scenario_cases()
     return {
         // The ten constructions come before any destruction, and the array
         // goes back in one piece through the array form.
-        {"test04", test04, read_file(expected_output_path), Form::array, 10},
+        {"test04", test04, read_file(expected_output_path), Form::array, persons_in_the_array},
         // Storage returned through void*: no destructor runs.
         {"test03", test03, "Person\n", Form::single, 1},
     };

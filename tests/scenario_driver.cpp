@@ -4,28 +4,26 @@
 
 #include "scenarios.hpp"
 
-#include <cstring>
 #include <iostream>
+#include <string>
 
 int main(int argc, char* argv[])
 {
-    if (argc == 2) {
-        const char* const name = argv[1];
-        if (std::strcmp(name, "main1") == 0) {
-            return main1();
-        }
-        if (std::strcmp(name, "test01") == 0) {
-            test01();
-            return 0;
-        }
-        if (std::strcmp(name, "test03") == 0) {
-            test03();
-            return 0;
-        }
-        if (std::strcmp(name, "test04") == 0) {
-            test04();
-            return 0;
-        }
+    const std::string name = argc == 2 ? argv[1] : ""; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    if (name == "main1") {
+        return main1();
+    }
+    if (name == "test01") {
+        test01();
+        return 0;
+    }
+    if (name == "test03") {
+        test03();
+        return 0;
+    }
+    if (name == "test04") {
+        test04();
+        return 0;
     }
     std::cerr << "usage: main6_driver test01|test03|test04|main1\n";
     return 2;
