@@ -216,12 +216,13 @@ std::vector<std::string> environment_for(const ChildOptions& options)
 {
     std::vector<std::string> env;
     // environ is a C array that ends with a null pointer.
-    for (char** entry = environ; *entry != nullptr; ++entry) { // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        const bool replaced = std::any_of(options.environment.begin(), options.environment.end(),
-                                          [&text](const auto& variable) {
-                                              return text.compare(0, variable.first.size() + 1, variable.first + "=") == 0;
-                                          });
+        const bool replaced = std::any_of(
+            options.environment.begin(), options.environment.end(), [&text](const auto& variable) {
+                return text.compare(0, variable.first.size() + 1, variable.first + "=") == 0;
+            });
         if (!replaced) {
             env.push_back(text);
         }
@@ -281,7 +282,8 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
 
     static_cast<void>(std::fflush(nullptr));
     pid_t pid = 0;
-    const int spawn_error = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env.data());
+    const int spawn_error =
+        posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env.data());
     if (spawn_error != 0) {
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawn_error));
     }

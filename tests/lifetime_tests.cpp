@@ -20,8 +20,8 @@ struct ScenarioCase {
     const char* name;
     void (*run)();
     std::string output;
-    Form form;                  // how the scenario takes and gives back its block
-    std::size_t minimum_size;   // the least the block can be for its objects
+    Form form;                // how the scenario takes and gives back its block
+    std::size_t minimum_size; // the least the block can be for its objects
 };
 
 std::vector<ScenarioCase> scenario_cases()
@@ -67,7 +67,6 @@ TEST_P(Scenario, GivesBackTheBlockItTookWithTheMatchingForm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(InProcess, Scenario, testing::ValuesIn(scenario_cases()),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(InProcess, Scenario, testing::ValuesIn(scenario_cases()), CaseName());
 
 } // namespace

@@ -68,7 +68,7 @@ TEST_P(FailedOutput, MakesTheProgramExitNonZero)
     options.output = GetParam().output;
     const ChildResult run = run_child(MAIN6_PROGRAM, options);
 
-    EXPECT_NE(run.exit_code, 0) << "a run whose every line was lost must not report success";
+    EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success";
 }
 
 INSTANTIATE_TEST_SUITE_P(Main6, FailedOutput,
@@ -88,18 +88,37 @@ std::string path_with_test_pause()
 }
 #endif
 
-TEST(Test01, FlushesBothLinesBeforeThePauseRuns)
+struct ScenarioCase {
+    const char* name;
+    std::string output;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+class ScenarioProcess : public testing::TestWithParam<ScenarioCase> {};
+
+// Each scenario alone in a process that takes its storage from the real free
+// store, where a sanitizer or valgrind sees every allocation.
+TEST_P(ScenarioProcess, WritesExactlyItsLinesAndExitsZero)
 {
     ChildOptions options;
-    options.args = {"test01"};
-    options.environment = {{"PATH", path_with_test_pause()}};
+    options.args = {GetParam().name};
+    options.environment = GetParam().environment;
     const ChildResult run = run_child(MAIN6_DRIVER, options);
 
-    // The captured output is a file, where a line that is not flushed would
-    // wait in the stream's buffer and land after the pause's own output.
-    EXPECT_EQ(run.out, std::string("Person\ndelete Person\n") + pause_marker);
+    EXPECT_EQ(run.out, as_console_text(GetParam().output));
     EXPECT_EQ(run.exit_code, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Driver, ScenarioProcess,
+                         testing::Values(
+                             // The captured output is a file, where a line that is not flushed
+                             // would wait in the stream's buffer and land after the pause's own.
+                             ScenarioCase{"test01",
+                                          std::string("Person\ndelete Person\n") + pause_marker,
+                                          {{"PATH", path_with_test_pause()}}},
+                             ScenarioCase{"test03", "Person\n", {}},
+                             ScenarioCase{"test04", read_file(expected_output_path), {}}),
+                         CaseName());
 
 struct PauseCase {
     const char* name;

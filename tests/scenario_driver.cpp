@@ -9,7 +9,8 @@
 
 int main(int argc, char* argv[])
 {
-    const std::string name = argc == 2 ? argv[1] : ""; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's argv is a C array
+    const std::string name = argc == 2 ? argv[1] : "";
     if (name == "main1") {
         return main1();
     }
