@@ -46,7 +46,7 @@ TEST_P(ProgramRun, WritesTheTwentyLinesAndNothingElseAndExitsZero)
 
     EXPECT_EQ(run.out, as_console_text(read_file(expected_output_path)));
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Main6, ProgramRun,
@@ -68,7 +68,8 @@ TEST_P(FailedOutput, MakesTheProgramExitNonZero)
     options.output = GetParam().output;
     const ChildResult run = run_child(MAIN6_PROGRAM, options);
 
-    EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success";
+    EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success\n"
+                                           << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Main6, FailedOutput,
@@ -106,7 +107,7 @@ TEST_P(ScenarioProcess, WritesExactlyItsLinesAndExitsZero)
     const ChildResult run = run_child(MAIN6_DRIVER, options);
 
     EXPECT_EQ(run.out, as_console_text(GetParam().output));
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, ScenarioProcess,
@@ -135,7 +136,7 @@ TEST_P(Main1, ReturnsZeroWhateverThePauseReports)
     const ChildResult run = run_child(MAIN6_DRIVER, options);
 
     EXPECT_EQ(run.out.compare(0, 21, "Person\ndelete Person\n"), 0) << run.out;
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
