@@ -46,7 +46,9 @@ std::string read_all(std::FILE* file)
 
 #include <io.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 namespace {

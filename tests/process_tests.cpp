@@ -4,8 +4,10 @@
 #include "child_process.hpp"
 #include "test_support.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,22 +79,37 @@ INSTANTIATE_TEST_SUITE_P(Main6, FailedOutput,
                                          FailureCase{"StandardOutputClosed", Output::closed}),
                          CaseName());
 
-#ifndef _WIN32
-// On Linux the command interpreter looks "pause" up on PATH: the one beside
-// the tests says that it ran and ends with the status PAUSE_STATUS asks for.
-const char* const pause_marker = "pause ran\n";
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
-std::string path_with_test_pause()
+#ifdef _WIN32
+// "pause" is the command interpreter's own; with standard input empty it
+// writes its prompt and returns at once. A failing or missing interpreter is
+// set up through COMSPEC, which the runtime's system() starts.
+const char* const pause_output = "Press any key to continue";
+
+Environment pause_succeeding() { return {}; }
+Environment pause_failing() { return {{"COMSPEC", MAIN6_DRIVER}}; } // exits 2 on "/c pause"
+Environment pause_missing() { return {{"COMSPEC", "C:\\nonexistent\\cmd.exe"}}; }
+#else
+// The command interpreter looks "pause" up on PATH: the one beside the tests
+// says that it ran and ends with the status PAUSE_STATUS asks for.
+const char* const pause_output = "pause ran\n";
+
+Environment pause_with_status(const char* status)
 {
     const char* const path = std::getenv("PATH");
-    return std::string(MAIN6_TEST_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    return {{"PATH", std::string(MAIN6_TEST_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+            {"PAUSE_STATUS", status}};
 }
+Environment pause_succeeding() { return pause_with_status("0"); }
+Environment pause_failing() { return pause_with_status("3"); }
+Environment pause_missing() { return {{"PATH", "/nonexistent"}}; }
 #endif
 
 struct ScenarioCase {
     const char* name;
     std::string output;
-    std::vector<std::pair<std::string, std::string>> environment;
+    bool pauses; // the pause's own output must follow, and nothing else
 };
 
 class ScenarioProcess : public testing::TestWithParam<ScenarioCase> {};
@@ -103,27 +120,31 @@ TEST_P(ScenarioProcess, WritesExactlyItsLinesAndExitsZero)
 {
     ChildOptions options;
     options.args = {GetParam().name};
-    options.environment = GetParam().environment;
+    options.environment = pause_succeeding();
     const ChildResult run = run_child(MAIN6_DRIVER, options);
 
-    EXPECT_EQ(run.out, as_console_text(GetParam().output));
+    // The captured output is a file, where a line that is not flushed would
+    // wait in the stream's buffer and land after the pause's own output.
+    const std::string trace = as_console_text(GetParam().output);
+    EXPECT_EQ(run.out.substr(0, trace.size()), trace) << run.out;
+    const std::string rest = run.out.substr(std::min(trace.size(), run.out.size()));
+    if (GetParam().pauses) {
+        EXPECT_THAT(rest, testing::StartsWith(pause_output));
+    } else {
+        EXPECT_EQ(rest, "");
+    }
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, ScenarioProcess,
-                         testing::Values(
-                             // The captured output is a file, where a line that is not flushed
-                             // would wait in the stream's buffer and land after the pause's own.
-                             ScenarioCase{"test01",
-                                          std::string("Person\ndelete Person\n") + pause_marker,
-                                          {{"PATH", path_with_test_pause()}}},
-                             ScenarioCase{"test03", "Person\n", {}},
-                             ScenarioCase{"test04", read_file(expected_output_path), {}}),
+                         testing::Values(ScenarioCase{"test01", "Person\ndelete Person\n", true},
+                                         ScenarioCase{"test03", "Person\n", false},
+                                         ScenarioCase{"test04", read_file(expected_output_path), false}),
                          CaseName());
 
 struct PauseCase {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> environment;
+    Environment environment;
 };
 
 class Main1 : public testing::TestWithParam<PauseCase> {};
@@ -135,15 +156,14 @@ TEST_P(Main1, ReturnsZeroWhateverThePauseReports)
     options.environment = GetParam().environment;
     const ChildResult run = run_child(MAIN6_DRIVER, options);
 
-    EXPECT_EQ(run.out.compare(0, 21, "Person\ndelete Person\n"), 0) << run.out;
+    EXPECT_THAT(run.out, testing::StartsWith(as_console_text("Person\ndelete Person\n")));
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pause, Main1,
-    testing::Values(PauseCase{"Succeeds", {{"PATH", path_with_test_pause()}, {"PAUSE_STATUS", "0"}}},
-                    PauseCase{"Fails", {{"PATH", path_with_test_pause()}, {"PAUSE_STATUS", "3"}}},
-                    PauseCase{"IsNoCommand", {{"PATH", "/nonexistent"}}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Pause, Main1,
+                         testing::Values(PauseCase{"Succeeds", pause_succeeding()},
+                                         PauseCase{"Fails", pause_failing()},
+                                         PauseCase{"IsNoCommand", pause_missing()}),
+                         CaseName());
 
 } // namespace

@@ -1,0 +1,30 @@
+cmake_minimum_required(VERSION 3.25)
+
+# Fails unless BINARY, a Windows executable, imports only DLLs that come with
+# Windows itself: no libstdc++, libgcc or winpthread DLL beside it.
+execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${BINARY} failed")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${headers}")
+set(system_dlls advapi32 bcrypt kernel32 msvcrt ntdll ole32 shell32 ucrtbase user32 ws2_32)
+set(foreign "")
+set(imports "")
+foreach(line IN LISTS lines)
+  string(REPLACE "DLL Name: " "" dll "${line}")
+  string(TOLOWER "${dll}" name)
+  string(REGEX REPLACE "\\.dll$" "" name "${name}")
+  list(APPEND imports "${dll}")
+  if(NOT name IN_LIST system_dlls AND NOT name MATCHES "^api-ms-win-")
+    list(APPEND foreign "${dll}")
+  endif()
+endforeach()
+
+message(STATUS "${BINARY} imports: ${imports}")
+if(NOT imports MATCHES "(KERNEL32|kernel32)\\.dll")
+  message(FATAL_ERROR "no import of KERNEL32.dll found: is ${BINARY} a Windows executable?")
+endif()
+if(foreign)
+  message(FATAL_ERROR "imports DLLs that do not come with Windows: ${foreign}")
+endif()
