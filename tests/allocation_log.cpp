@@ -50,7 +50,9 @@ std::ostream& operator<<(std::ostream& stream, const AllocationEvent& event)
 
 AllocationLog::AllocationLog() { active_log() = this; }
 
-AllocationLog::~AllocationLog()
+AllocationLog::~AllocationLog() { detach(); }
+
+void AllocationLog::detach() noexcept
 {
     if (active_log() == this) {
         active_log() = nullptr;
@@ -59,17 +61,16 @@ AllocationLog::~AllocationLog()
 
 void AllocationLog::record(const AllocationEvent& event) noexcept
 {
-    if (recording_ && count_ < capacity) {
+    if (count_ < capacity) {
         events_.at(count_) = event;
     }
-    if (recording_) {
-        ++count_;
-    }
+    ++count_;
 }
 
 std::vector<AllocationEvent> AllocationLog::stop()
 {
-    recording_ = false;
+    // Detached first: building the result allocates too.
+    detach();
     std::vector<AllocationEvent> result;
     for (std::size_t i = 0; i < count_; ++i) {
         // Calls past the log's capacity still show, as events nobody expects.

@@ -36,8 +36,9 @@ public:
     void record(const AllocationEvent& event) noexcept;
 
 private:
+    void detach() noexcept;
+
     static constexpr std::size_t capacity = 64;
     std::array<AllocationEvent, capacity> events_{};
     std::size_t count_ = 0;
-    bool recording_ = true;
 };
