@@ -25,6 +25,14 @@ TempFile make_temp_file()
     return file;
 }
 
+void write_all(std::FILE* file, const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
+        throw std::runtime_error("cannot write a temporary file");
+    }
+    std::rewind(file);
+}
+
 std::string read_all(std::FILE* file)
 {
     constexpr std::size_t chunk_size = 4096;
@@ -98,7 +106,11 @@ std::string environment_block(const ChildOptions& options)
     }
     FreeEnvironmentStringsA(strings);
     for (const auto& variable : options.environment) {
-        variables[variable.first] = variable.second;
+        if (variable.second) {
+            variables[variable.first] = *variable.second;
+        } else {
+            variables.erase(variable.first);
+        }
     }
     std::string block;
     for (const auto& variable : variables) {
@@ -130,12 +142,29 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
 {
     const TempFile out = make_temp_file();
     const TempFile err = make_temp_file();
+    const TempFile in = make_temp_file();
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle input;
-    if (options.input == Input::empty) {
+    // The writing end of a silent input stays here, open and unused, until
+    // the child has ended.
+    Handle silent_writer;
+    switch (options.input) {
+    case Input::empty:
         input.value = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                   OPEN_EXISTING, 0, nullptr);
+        break;
+    case Input::closed:
+        break;
+    case Input::text:
+        write_all(in.get(), options.input_text);
+        break;
+    case Input::silent:
+        if (CreatePipe(&input.value, &silent_writer.value, &inherit, 0) == 0) {
+            throw std::runtime_error("cannot create a pipe");
+        }
+        SetHandleInformation(silent_writer.value, HANDLE_FLAG_INHERIT, 0);
+        break;
     }
     // A pipe whose reading end is already closed: every write to it fails.
     Handle broken_pipe;
@@ -150,7 +179,18 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = options.input == Input::empty ? input.value : INVALID_HANDLE_VALUE;
+    switch (options.input) {
+    case Input::empty:
+    case Input::silent:
+        startup.hStdInput = input.value;
+        break;
+    case Input::closed:
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        break;
+    case Input::text:
+        startup.hStdInput = inheritable(in.get());
+        break;
+    }
     switch (options.output) {
     case Output::captured:
         startup.hStdOutput = inheritable(out.get());
@@ -170,29 +210,45 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     }
     std::string environment = environment_block(options);
 
+    // In a job of its own, so that a child that runs too long is ended with
+    // everything it started, the command interpreter of a pause included.
+    Handle job;
+    job.value = CreateJobObjectA(nullptr, nullptr);
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE, 0, &environment[0], nullptr,
-                       &startup, &process) == 0) {
+    if (CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                       &environment[0], nullptr, &startup, &process) == 0) {
         throw std::runtime_error("cannot start " + program);
     }
+    const bool in_job = job.value != nullptr && AssignProcessToJobObject(job.value, process.hProcess) != 0;
+    ResumeThread(process.hThread);
     CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
+
+    bool timed_out = false;
+    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.timeout.count())) == WAIT_TIMEOUT) {
+        timed_out = true;
+        if (!in_job || TerminateJobObject(job.value, 1) == 0) {
+            TerminateProcess(process.hProcess, 1);
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hProcess);
 
-    return {static_cast<int>(status), read_all(out.get()), read_all(err.get())};
+    return {static_cast<int>(status), read_all(out.get()), read_all(err.get()), timed_out};
 }
 
 #else
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -229,8 +285,11 @@ std::vector<std::string> environment_for(const ChildOptions& options)
             env.push_back(text);
         }
     }
-    std::transform(options.environment.begin(), options.environment.end(), std::back_inserter(env),
-                   [](const auto& variable) { return variable.first + "=" + variable.second; });
+    for (const auto& variable : options.environment) {
+        if (variable.second) {
+            env.push_back(variable.first + "=" + *variable.second);
+        }
+    }
     return env;
 }
 
@@ -247,20 +306,78 @@ private:
     posix_spawn_file_actions_t actions_{};
 };
 
+class SpawnAttributes {
+public:
+    SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    posix_spawnattr_t* get() { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_{};
+};
+
+// Both ends close on exec: the child gets the reading end as a copy.
+class Pipe {
+public:
+    Pipe()
+    {
+        if (pipe2(ends_.data(), O_CLOEXEC) != 0) {
+            throw std::runtime_error("cannot create a pipe");
+        }
+    }
+    ~Pipe()
+    {
+        close_read_end();
+        close(ends_[1]);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    [[nodiscard]] int read_end() const { return ends_[0]; }
+    void close_read_end()
+    {
+        if (ends_[0] != -1) {
+            close(ends_[0]);
+            ends_[0] = -1;
+        }
+    }
+
+private:
+    std::array<int, 2> ends_{-1, -1};
+};
+
 } // namespace
 
 ChildResult run_child(const std::string& program, const ChildOptions& options)
 {
     const TempFile out = make_temp_file();
     const TempFile err = make_temp_file();
+    const TempFile in = make_temp_file();
     const int out_fd = fileno(out.get());
     const int err_fd = fileno(err.get());
+    const int in_fd = fileno(in.get());
 
     FileActions actions;
-    if (options.input == Input::empty) {
+    // The writing end of a silent input stays here, open and unused, until
+    // the child has ended.
+    Pipe silent;
+    switch (options.input) {
+    case Input::empty:
         posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    } else {
+        break;
+    case Input::closed:
         posix_spawn_file_actions_addclose(actions.get(), STDIN_FILENO);
+        break;
+    case Input::text:
+        write_all(in.get(), options.input_text);
+        posix_spawn_file_actions_adddup2(actions.get(), in_fd, STDIN_FILENO);
+        break;
+    case Input::silent:
+        posix_spawn_file_actions_adddup2(actions.get(), silent.read_end(), STDIN_FILENO);
+        break;
     }
     posix_spawn_file_actions_adddup2(actions.get(), err_fd, STDERR_FILENO);
     switch (options.output) {
@@ -274,8 +391,15 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
         posix_spawn_file_actions_addclose(actions.get(), STDOUT_FILENO);
         break;
     }
-    posix_spawn_file_actions_addclose(actions.get(), out_fd);
-    posix_spawn_file_actions_addclose(actions.get(), err_fd);
+    for (const int fd : {out_fd, err_fd, in_fd}) {
+        posix_spawn_file_actions_addclose(actions.get(), fd);
+    }
+
+    // In a process group of its own, so that a child that runs too long is
+    // ended with everything it started, the shell of a pause included.
+    SpawnAttributes attributes;
+    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(attributes.get(), 0);
 
     std::vector<std::string> args{program};
     args.insert(args.end(), options.args.begin(), options.args.end());
@@ -285,18 +409,33 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     static_cast<void>(std::fflush(nullptr));
     pid_t pid = 0;
     const int spawn_error =
-        posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env.data());
+        posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), env.data());
     if (spawn_error != 0) {
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawn_error));
     }
+    silent.close_read_end();
+
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    bool timed_out = false;
     int status = 0;
-    while (waitpid(pid, &status, 0) == -1) {
-        if (errno != EINTR) {
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            break;
+        }
+        if (ended == -1 && errno != EINTR) {
             throw std::runtime_error("cannot wait for " + program);
         }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            timed_out = true;
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    return {exit_code, read_all(out.get()), read_all(err.get())};
+    return {exit_code, read_all(out.get()), read_all(err.get()), timed_out};
 }
 
 #endif

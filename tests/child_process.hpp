@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,8 @@
 enum class Input {
     empty,  // an empty stream: reading it ends at once
     closed, // no standard input at all
+    text,   // ChildOptions::input_text, then the end of the stream
+    silent, // a pipe that stays open and never delivers anything
 };
 
 enum class Output {
@@ -18,18 +22,25 @@ enum class Output {
     closed,   // no standard output at all
 };
 
+// Changes to the child's copy of the test's own environment: a variable set
+// to a value, or removed where the value is empty (std::nullopt).
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 struct ChildOptions {
     std::vector<std::string> args;
     Input input = Input::empty;
+    std::string input_text;
     Output output = Output::captured;
-    // Variables set, or replaced, in the child's copy of the environment.
-    std::vector<std::pair<std::string, std::string>> environment;
+    Environment environment;
+    // A child still running by then is ended, with everything it started.
+    std::chrono::milliseconds timeout{30000};
 };
 
 struct ChildResult {
     int exit_code; // the exit status, or -N when signal N ended the process
     std::string out;
     std::string err;
+    bool timed_out;
 };
 
 ChildResult run_child(const std::string& program, const ChildOptions& options = {});

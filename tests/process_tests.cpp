@@ -1,15 +1,18 @@
 // The program and its scenarios as processes: the whole standard output,
-// byte for byte, and the exit status, the way a console or a script sees them.
+// byte for byte, standard error and the exit status, the way a console or a
+// script sees them.
 
 #include "child_process.hpp"
+#include "pause_stand_in.hpp"
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -31,10 +34,71 @@ std::string as_console_text(const std::string& text)
 #endif
 }
 
+Environment joined(Environment first, const Environment& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The variable that CI services set. The children get the test's
+// environment with it set and without it, so that what they do cannot
+// depend on where the suite runs.
+struct CiCase {
+    const char* name;
+    Environment environment;
+};
+
+const std::vector<CiCase>& ci_cases()
+{
+    static const std::vector<CiCase> cases{{"InCI", {{"CI", "true"}}}, {"OutsideCI", {{"CI", std::nullopt}}}};
+    return cases;
+}
+
+// Names a case of a table combined with CI set or not.
+struct CombinedName {
+    template <class Case>
+    std::string operator()(const testing::TestParamInfo<std::tuple<Case, CiCase>>& param) const
+    {
+        return std::string(std::get<0>(param.param).name) + std::get<1>(param.param).name;
+    }
+};
+
+#ifdef _WIN32
+// The command interpreter's own pause: with standard input empty, it writes
+// its prompt and returns at once. Wine's prompt, then the one that Windows
+// writes.
+const std::vector<std::string> pause_outputs{"Press any key to continue... ",
+                                             "Press any key to continue . . . \r\n"};
+Environment pause_succeeding() { return {}; }
+#else
+// The stand-in on PATH, since Linux has no pause of its own.
+const std::vector<std::string> pause_outputs{"pause ran\n"};
+Environment pause_succeeding() { return pause_stand_in("0"); }
+#endif
+Environment pause_failing() { return pause_stand_in("3"); }
+
+// Every standard output that `calls` calls may write between them, one for
+// each spelling of what the pause writes after each call's trace.
+std::vector<std::string> expected_outputs(const std::string& trace,
+                                          const std::vector<std::string>& pause_texts, int calls)
+{
+    std::vector<std::string> outputs;
+    for (const std::string& pause_text : pause_texts) {
+        std::string output;
+        for (int call = 0; call < calls; ++call) {
+            output += as_console_text(trace) + pause_text;
+        }
+        outputs.push_back(output);
+    }
+    return outputs;
+}
+
 struct RunCase {
     const char* name;
     std::vector<std::string> args;
     Input input;
+    std::string input_text;
+    Environment environment;
 };
 
 class ProgramRun : public testing::TestWithParam<RunCase> {};
@@ -44,126 +108,140 @@ TEST_P(ProgramRun, WritesTheTwentyLinesAndNothingElseAndExitsZero)
     ChildOptions options;
     options.args = GetParam().args;
     options.input = GetParam().input;
+    options.input_text = GetParam().input_text;
+    options.environment = GetParam().environment;
     const ChildResult run = run_child(MAIN6_PROGRAM, options);
 
+    ASSERT_FALSE(run.timed_out) << "still running after " << options.timeout.count() << " ms:\n" << run.out;
     EXPECT_EQ(run.out, as_console_text(read_file(expected_output_path)));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Main6, ProgramRun,
-                         testing::Values(RunCase{"WithoutArguments", {}, Input::empty},
-                                         RunCase{"WithArguments", {"--help", "-x", "a b", ""}, Input::empty},
-                                         RunCase{"WithStandardInputClosed", {}, Input::closed}),
-                         CaseName());
+// The program reads nothing: not its arguments, not its input, not the
+// environment.
+INSTANTIATE_TEST_SUITE_P(
+    Main6, ProgramRun,
+    testing::Values(RunCase{"WithoutArguments", {}, Input::empty, "", {}},
+                    RunCase{"WithArguments", {"--help", "-x", "a b", ""}, Input::empty, "", {}},
+                    RunCase{"WithVersionOption", {"--version"}, Input::empty, "", {}},
+                    RunCase{"WithHelpOption", {"--help"}, Input::empty, "", {}},
+                    RunCase{"WithShortHelpOption", {"-h"}, Input::empty, "", {}},
+                    RunCase{"WithWindowsHelpOption", {"/?"}, Input::empty, "", {}},
+                    RunCase{"WithStandardInputClosed", {}, Input::closed, "", {}},
+                    RunCase{"WithInputWaiting", {}, Input::text, "y\n\nq\n", {}},
+                    // A program that waits for a key would wait here until the timeout.
+                    RunCase{"WithInputThatNeverArrives", {}, Input::silent, "", {}},
+                    RunCase{"InCI", {}, Input::empty, "", {{"CI", "true"}}},
+                    RunCase{"OutsideCI", {}, Input::empty, "", {{"CI", std::nullopt}}}),
+    CaseName());
 
 struct FailureCase {
     const char* name;
+    std::vector<std::string> args; // for the driver; none: the program itself
     Output output;
 };
 
 class FailedOutput : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(FailedOutput, MakesTheProgramExitNonZero)
+TEST_P(FailedOutput, MakesTheRunExitNonZero)
 {
     ChildOptions options;
+    options.args = GetParam().args;
     options.output = GetParam().output;
-    const ChildResult run = run_child(MAIN6_PROGRAM, options);
+    options.environment = pause_succeeding();
+    const ChildResult run = run_child(GetParam().args.empty() ? MAIN6_PROGRAM : MAIN6_DRIVER, options);
 
+    ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success\n"
                                            << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Main6, FailedOutput,
-                         testing::Values(FailureCase{"DeviceThatFailsEveryWrite", Output::failing},
-                                         FailureCase{"StandardOutputClosed", Output::closed}),
+                         testing::Values(FailureCase{"DeviceThatFailsEveryWrite", {}, Output::failing},
+                                         FailureCase{"StandardOutputClosed", {}, Output::closed}),
                          CaseName());
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
+INSTANTIATE_TEST_SUITE_P(Main1, FailedOutput,
+                         testing::Values(FailureCase{"DeviceThatFailsEveryWrite", {"main1"}, Output::failing},
+                                         FailureCase{"StandardOutputClosed", {"main1"}, Output::closed}),
+                         CaseName());
 
-#ifdef _WIN32
-// "pause" is the command interpreter's own; with standard input empty it
-// writes its prompt and returns at once. A failing or missing interpreter is
-// set up through COMSPEC, which the runtime's system() starts.
-const char* const pause_output = "Press any key to continue";
-
-Environment pause_succeeding() { return {}; }
-Environment pause_failing() { return {{"COMSPEC", MAIN6_DRIVER}}; } // exits 2 on "/c pause"
-Environment pause_missing() { return {{"COMSPEC", "C:\\nonexistent\\cmd.exe"}}; }
-#else
-// The command interpreter looks "pause" up on PATH: the one beside the tests
-// says that it ran and ends with the status PAUSE_STATUS asks for.
-const char* const pause_output = "pause ran\n";
-
-Environment pause_with_status(const char* status)
-{
-    const char* const path = std::getenv("PATH");
-    return {{"PATH", std::string(MAIN6_TEST_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
-            {"PAUSE_STATUS", status}};
-}
-Environment pause_succeeding() { return pause_with_status("0"); }
-Environment pause_failing() { return pause_with_status("3"); }
-Environment pause_missing() { return {{"PATH", "/nonexistent"}}; }
-#endif
+// Each case runs twice in one process: the second call must write what the
+// first wrote, and it can only run if the first one returned.
+constexpr int calls = 2;
 
 struct ScenarioCase {
     const char* name;
-    std::string output;
-    bool pauses; // the pause's own output must follow, and nothing else
+    std::string trace;
+    bool pauses; // the pause's own output must follow each trace
 };
 
-class ScenarioProcess : public testing::TestWithParam<ScenarioCase> {};
+class ScenarioProcess : public testing::TestWithParam<std::tuple<ScenarioCase, CiCase>> {};
 
-// Each scenario alone in a process that takes its storage from the real free
+// Each scenario in a process that takes its storage from the real free
 // store, where a sanitizer or valgrind sees every allocation.
-TEST_P(ScenarioProcess, WritesExactlyItsLinesAndExitsZero)
+TEST_P(ScenarioProcess, WritesExactlyItsLinesOnEachCallAndExitsZero)
 {
+    const ScenarioCase& scenario = std::get<0>(GetParam());
     ChildOptions options;
-    options.args = {GetParam().name};
-    options.environment = pause_succeeding();
+    options.args.assign(calls, scenario.name);
+    options.environment = joined(pause_succeeding(), std::get<1>(GetParam()).environment);
     const ChildResult run = run_child(MAIN6_DRIVER, options);
 
     // The captured output is a file, where a line that is not flushed would
     // wait in the stream's buffer and land after the pause's own output.
-    const std::string trace = as_console_text(GetParam().output);
-    EXPECT_EQ(run.out.substr(0, trace.size()), trace) << run.out;
-    const std::string rest = run.out.substr(std::min(trace.size(), run.out.size()));
-    if (GetParam().pauses) {
-        EXPECT_THAT(rest, testing::StartsWith(pause_output));
-    } else {
-        EXPECT_EQ(rest, "");
-    }
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_THAT(run.out,
+                testing::AnyOfArray(expected_outputs(
+                    scenario.trace, scenario.pauses ? pause_outputs : std::vector<std::string>{""}, calls)));
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, ScenarioProcess,
-                         testing::Values(ScenarioCase{"test01", "Person\ndelete Person\n", true},
-                                         ScenarioCase{"test03", "Person\n", false},
-                                         ScenarioCase{"test04", read_file(expected_output_path), false}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Driver, ScenarioProcess,
+    testing::Combine(testing::Values(ScenarioCase{"test01", "Person\ndelete Person\n", true},
+                                     ScenarioCase{"test03", "Person\n", false},
+                                     ScenarioCase{"test04", read_file(expected_output_path), false}),
+                     testing::ValuesIn(ci_cases())),
+    CombinedName());
 
 struct PauseCase {
     const char* name;
     Environment environment;
+    std::vector<std::string> pause_texts; // what the pause may write after each trace
+    bool quiet;                           // the pause writes nothing to standard error
 };
 
-class Main1 : public testing::TestWithParam<PauseCase> {};
+class Main1 : public testing::TestWithParam<std::tuple<PauseCase, CiCase>> {};
 
 TEST_P(Main1, ReturnsZeroWhateverThePauseReports)
 {
+    const PauseCase& pause = std::get<0>(GetParam());
     ChildOptions options;
-    options.args = {"main1"};
-    options.environment = GetParam().environment;
+    options.args.assign(calls, "main1");
+    options.environment = joined(pause.environment, std::get<1>(GetParam()).environment);
     const ChildResult run = run_child(MAIN6_DRIVER, options);
 
-    EXPECT_THAT(run.out, testing::StartsWith(as_console_text("Person\ndelete Person\n")));
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_THAT(run.out,
+                testing::AnyOfArray(expected_outputs("Person\ndelete Person\n", pause.pause_texts, calls)));
+    if (pause.quiet) {
+        EXPECT_EQ(run.err, "");
+    }
+    // The driver shows any result that an exit status cannot hold as 255.
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pause, Main1,
-                         testing::Values(PauseCase{"Succeeds", pause_succeeding()},
-                                         PauseCase{"Fails", pause_failing()},
-                                         PauseCase{"IsNoCommand", pause_missing()}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Pause, Main1,
+    testing::Combine(testing::Values(PauseCase{"Succeeds", pause_succeeding(), pause_outputs, true},
+                                     PauseCase{
+                                         "Fails", pause_failing(), {as_console_text("pause ran\n")}, true},
+                                     // The shell says that it found no pause.
+                                     PauseCase{"IsNoCommand", pause_missing(), {""}, false}),
+                     testing::ValuesIn(ci_cases())),
+    CombinedName());
 
 } // namespace
