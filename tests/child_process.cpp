@@ -1,5 +1,12 @@
 #include "child_process.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -18,7 +25,25 @@ using TempFile = std::unique_ptr<std::FILE, FileCloser>;
 
 TempFile make_temp_file()
 {
+#ifdef _WIN32
+    // Not tmpfile(): msvcrt draws its names from a sequence that starts alike
+    // in every process, so two tests run at once can pick the same file.
+    std::array<char, MAX_PATH + 1> directory{};
+    std::array<char, MAX_PATH + 1> path{};
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (GetTempPathA(static_cast<DWORD>(directory.size()), directory.data()) != 0 &&
+        GetTempFileNameA(directory.data(), "m6", 0, path.data()) != 0) {
+        handle = CreateFileA(path.data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                             nullptr);
+    }
+    const int fd = handle != INVALID_HANDLE_VALUE
+                       ? _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY)
+                       : -1;
+    TempFile file(fd != -1 ? _fdopen(fd, "w+b") : nullptr);
+#else
     TempFile file(std::tmpfile());
+#endif
     if (!file) {
         throw std::runtime_error("cannot create a temporary file");
     }
@@ -49,10 +74,6 @@ std::string read_all(std::FILE* file)
 } // namespace
 
 #ifdef _WIN32
-
-#include <windows.h>
-
-#include <io.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,37 @@
+# What every toolchain for Windows on x86-64 shares: the target, the MinGW-w64
+# headers and libraries, and Wine as the emulator, so that CTest runs the same
+# suite on the target unchanged. Included by the toolchain files beside it.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(MINGW_TRIPLE x86_64-w64-mingw32)
+
+# One clear message for each missing piece, rather than CMake's later and
+# more puzzling complaints about compilers or build programs.
+function(windows_require variable program package)
+  find_program(${variable} ${program} PATHS ${ARGN})
+  if(NOT ${variable})
+    message(FATAL_ERROR "${program} was not found: install the Debian package ${package}, as in\n"
+                        "  apt-get install ${package}")
+  endif()
+endfunction()
+
+# The posix flavour of MinGW-w64's GCC, whose runtime has std::thread.
+windows_require(MINGW_GCC ${MINGW_TRIPLE}-gcc-posix g++-mingw-w64-x86-64-posix)
+windows_require(MINGW_GXX ${MINGW_TRIPLE}-g++-posix g++-mingw-w64-x86-64-posix)
+windows_require(WINE64 wine64 wine64 /usr/lib/wine)
+set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
+
+# Headers, libraries and packages come from the target's tree only: nothing
+# built for Linux may end up in a Windows binary.
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Headless, quiet, and with a prefix of its own in the build tree rather than
+# in $HOME. Mono and Gecko are left out: the programs here need neither.
+set(WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH "The WINEPREFIX the tests run in")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env WINEPREFIX=${WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    ${WINE64})
