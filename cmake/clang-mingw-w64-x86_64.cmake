@@ -10,6 +10,9 @@ set(CMAKE_C_COMPILER ${CLANG})
 set(CMAKE_CXX_COMPILER ${CLANGXX})
 set(CMAKE_C_COMPILER_TARGET ${MINGW_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${MINGW_TRIPLE})
+# The MinGW-w64 tree as the root, so that no header of this machine's own
+# (from /usr/include) can stand in for one that the target lacks.
+set(CMAKE_SYSROOT /usr/${MINGW_TRIPLE})
 
 # Clang finds MinGW-w64's C headers and libraries but not GCC's C++ runtime:
 # ask that GCC where its runtime lives rather than naming its version.
@@ -21,5 +24,5 @@ set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
 
 # The static runtime's thread-local storage (emutls in libgcc_eh) calls
 # winpthreads, which -pthread links; LLD makes a smaller program than GNU ld.
-# Set here, not in CMAKE_EXE_LINKER_FLAGS, which the presets own.
-set(CMAKE_CXX_STANDARD_LIBRARIES "-fuse-ld=lld -L${MINGW_GCC_RUNTIME_DIR} -pthread")
+# The presets add their own link flags through LDFLAGS.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -L${MINGW_GCC_RUNTIME_DIR} -pthread")
