@@ -163,7 +163,7 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
 {
     const TempFile out = make_temp_file();
     const TempFile err = make_temp_file();
-    const TempFile in = make_temp_file();
+    const TempFile input = make_temp_file();
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle input;
@@ -178,7 +178,7 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     case Input::closed:
         break;
     case Input::text:
-        write_all(in.get(), options.input_text);
+        write_all(input.get(), options.input_text);
         break;
     case Input::silent:
         if (CreatePipe(&input.value, &silent_writer.value, &inherit, 0) == 0) {
@@ -262,12 +262,12 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
 #else
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -376,10 +376,10 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
 {
     const TempFile out = make_temp_file();
     const TempFile err = make_temp_file();
-    const TempFile in = make_temp_file();
+    const TempFile input = make_temp_file();
     const int out_fd = fileno(out.get());
     const int err_fd = fileno(err.get());
-    const int in_fd = fileno(in.get());
+    const int in_fd = fileno(input.get());
 
     FileActions actions;
     // The writing end of a silent input stays here, open and unused, until
@@ -393,7 +393,7 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
         posix_spawn_file_actions_addclose(actions.get(), STDIN_FILENO);
         break;
     case Input::text:
-        write_all(in.get(), options.input_text);
+        write_all(input.get(), options.input_text);
         posix_spawn_file_actions_adddup2(actions.get(), in_fd, STDIN_FILENO);
         break;
     case Input::silent:
@@ -412,8 +412,8 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
         posix_spawn_file_actions_addclose(actions.get(), STDOUT_FILENO);
         break;
     }
-    for (const int fd : {out_fd, err_fd, in_fd}) {
-        posix_spawn_file_actions_addclose(actions.get(), fd);
+    for (const int descriptor : {out_fd, err_fd, in_fd}) {
+        posix_spawn_file_actions_addclose(actions.get(), descriptor);
     }
 
     // In a process group of its own, so that a child that runs too long is
@@ -453,7 +453,8 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
             waitpid(pid, &status, 0);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        constexpr std::chrono::milliseconds poll_interval{5};
+        std::this_thread::sleep_for(poll_interval);
     }
     const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     return {exit_code, read_all(out.get()), read_all(err.get()), timed_out};

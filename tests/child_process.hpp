@@ -26,6 +26,9 @@ enum class Output {
 // to a value, or removed where the value is empty (std::nullopt).
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// Long enough for the slowest start under Wine.
+constexpr std::chrono::milliseconds default_child_timeout{30000};
+
 struct ChildOptions {
     std::vector<std::string> args;
     Input input = Input::empty;
@@ -33,7 +36,7 @@ struct ChildOptions {
     Output output = Output::captured;
     Environment environment;
     // A child still running by then is ended, with everything it started.
-    std::chrono::milliseconds timeout{30000};
+    std::chrono::milliseconds timeout = default_child_timeout;
 };
 
 struct ChildResult {

@@ -18,5 +18,6 @@ int main()
         std::cout << "pause ran" << std::endl;
     }
     const char* const status = std::getenv("PAUSE_STATUS");
-    return status != nullptr ? static_cast<int>(std::strtol(status, nullptr, 10)) : 0;
+    constexpr int decimal = 10;
+    return status != nullptr ? static_cast<int>(std::strtol(status, nullptr, decimal)) : 0;
 }

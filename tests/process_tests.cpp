@@ -67,12 +67,14 @@ struct CombinedName {
 // The command interpreter's own pause: with standard input empty, it writes
 // its prompt and returns at once. Wine's prompt, then the one that Windows
 // writes.
-const std::vector<std::string> pause_outputs{"Press any key to continue... ",
-                                             "Press any key to continue . . . \r\n"};
+std::vector<std::string> pause_outputs()
+{
+    return {"Press any key to continue... ", "Press any key to continue . . . \r\n"};
+}
 Environment pause_succeeding() { return {}; }
 #else
 // The stand-in on PATH, since Linux has no pause of its own.
-const std::vector<std::string> pause_outputs{"pause ran\n"};
+std::vector<std::string> pause_outputs() { return {"pause ran\n"}; }
 Environment pause_succeeding() { return pause_stand_in("0"); }
 #endif
 Environment pause_failing() { return pause_stand_in("3"); }
@@ -192,9 +194,9 @@ TEST_P(ScenarioProcess, WritesExactlyItsLinesOnEachCallAndExitsZero)
     // The captured output is a file, where a line that is not flushed would
     // wait in the stream's buffer and land after the pause's own output.
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_THAT(run.out,
-                testing::AnyOfArray(expected_outputs(
-                    scenario.trace, scenario.pauses ? pause_outputs : std::vector<std::string>{""}, calls)));
+    EXPECT_THAT(run.out, testing::AnyOfArray(expected_outputs(
+                             scenario.trace, scenario.pauses ? pause_outputs() : std::vector<std::string>{""},
+                             calls)));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
@@ -236,7 +238,7 @@ TEST_P(Main1, ReturnsZeroWhateverThePauseReports)
 
 INSTANTIATE_TEST_SUITE_P(
     Pause, Main1,
-    testing::Combine(testing::Values(PauseCase{"Succeeds", pause_succeeding(), pause_outputs, true},
+    testing::Combine(testing::Values(PauseCase{"Succeeds", pause_succeeding(), pause_outputs(), true},
                                      PauseCase{
                                          "Fails", pause_failing(), {as_console_text("pause ran\n")}, true},
                                      // The shell says that it found no pause.
