@@ -163,7 +163,7 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
 {
     const TempFile out = make_temp_file();
     const TempFile err = make_temp_file();
-    const TempFile input = make_temp_file();
+    const TempFile input_text = make_temp_file();
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle input;
@@ -178,7 +178,7 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     case Input::closed:
         break;
     case Input::text:
-        write_all(input.get(), options.input_text);
+        write_all(input_text.get(), options.input_text);
         break;
     case Input::silent:
         if (CreatePipe(&input.value, &silent_writer.value, &inherit, 0) == 0) {
@@ -209,7 +209,7 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
         startup.hStdInput = INVALID_HANDLE_VALUE;
         break;
     case Input::text:
-        startup.hStdInput = inheritable(in.get());
+        startup.hStdInput = inheritable(input_text.get());
         break;
     }
     switch (options.output) {
