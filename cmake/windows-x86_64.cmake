@@ -5,13 +5,18 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(MINGW_TRIPLE x86_64-w64-mingw32)
 
-# One clear message for each missing piece, rather than CMake's later and
-# more puzzling complaints about compilers or build programs.
+# One clear message for a missing piece. After a toolchain file has failed,
+# CMake runs none of its own scripts, yet still asks for the build program
+# (and runs it with --version) and for the compiler, and would add an error
+# for each that misleads: it names Ninja. Stand-ins for this one configure
+# run, CMake itself as the build program, keep this message the only one.
 function(windows_require variable program package)
   find_program(${variable} ${program} PATHS ${ARGN})
   if(NOT ${variable})
+    set(CMAKE_MAKE_PROGRAM ${CMAKE_COMMAND} PARENT_SCOPE)
+    set(CMAKE_CXX_COMPILER "${program} (missing)" PARENT_SCOPE)
     message(FATAL_ERROR "${program} was not found: install the Debian package ${package}, as in\n"
-                        "  apt-get install ${package}")
+                        "  apt-get update && apt-get install -y ${package}")
   endif()
 endfunction()
 
