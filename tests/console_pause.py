@@ -57,6 +57,13 @@ class Console:
             self.raw += chunk
         return screen_text(self.raw)
 
+    def watch(self, seconds):
+        """Reads for `seconds` in full, even when the terminal closes sooner:
+        Wine may close it while the program is still ending."""
+        deadline = time.monotonic() + seconds
+        self.read(seconds)
+        time.sleep(max(0.0, deadline - time.monotonic()))
+
     def running(self):
         if self.status is None:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
@@ -84,7 +91,7 @@ def check(console):
     if not text.startswith(TRACE + PROMPT):
         return f"the prompt does not follow the trace alone; the console showed {text!r}"
 
-    console.read(1)
+    console.watch(1)
     if not console.running():
         return f"the pause did not wait for a key: exit status {console.status}"
 
