@@ -23,7 +23,7 @@ enum class Output {
 };
 
 // Changes to the child's copy of the test's own environment: a variable set
-// to a value, or removed where the value is empty (std::nullopt).
+// to a value, or removed where it has none (std::nullopt).
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // Long enough for the slowest start under Wine.

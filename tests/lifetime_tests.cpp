@@ -41,7 +41,7 @@ std::vector<ScenarioCase> scenario_cases()
         {"test03", test03, "Person\n", 0, Form::single, 1},
         // One object, destroyed, then the pause: the stand-in here, so that
         // nothing waits.
-        {"test01", test01, "Person\ndelete Person\n", 1, Form::single, 1},
+        {"test01", test01, test01_trace, 1, Form::single, 1},
     };
 }
 
@@ -109,7 +109,7 @@ TEST_P(Main1Call, ReturnsZeroWhateverThePauseReportsOnEveryCall)
     std::string expected;
     for (std::size_t call = 1; call <= calls; ++call) {
         EXPECT_EQ(main1(), 0) << "call " << call;
-        expected += "Person\ndelete Person\n";
+        expected += test01_trace;
     }
     EXPECT_EQ(capture.text(), expected);
     if (pause) {

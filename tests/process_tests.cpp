@@ -203,7 +203,7 @@ TEST_P(ScenarioProcess, WritesExactlyItsLinesOnEachCallAndExitsZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Driver, ScenarioProcess,
-    testing::Combine(testing::Values(ScenarioCase{"test01", "Person\ndelete Person\n", true},
+    testing::Combine(testing::Values(ScenarioCase{"test01", test01_trace, true},
                                      ScenarioCase{"test03", "Person\n", false},
                                      ScenarioCase{"test04", read_file(expected_output_path), false}),
                      testing::ValuesIn(ci_cases())),
@@ -227,8 +227,7 @@ TEST_P(Main1, ReturnsZeroWhateverThePauseReports)
     const ChildResult run = run_child(MAIN6_DRIVER, options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_THAT(run.out,
-                testing::AnyOfArray(expected_outputs("Person\ndelete Person\n", pause.pause_texts, calls)));
+    EXPECT_THAT(run.out, testing::AnyOfArray(expected_outputs(test01_trace, pause.pause_texts, calls)));
     if (pause.quiet) {
         EXPECT_EQ(run.err, "");
     }

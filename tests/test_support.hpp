@@ -10,6 +10,10 @@
 // What the program writes when it runs: twenty lines, each ended by '\n'.
 inline const char* const expected_output_path = MAIN6_TEST_DIR "/expected_output.txt";
 
+// What test01, and so main1, writes before the pause: one object built and
+// destroyed.
+inline const char* const test01_trace = "Person\ndelete Person\n";
+
 inline std::string read_file(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
