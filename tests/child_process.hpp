@@ -34,6 +34,9 @@ struct ChildOptions {
     Input input = Input::empty;
     std::string input_text;
     Output output = Output::captured;
+    // The child starts from a copy of the test's environment, or from none
+    // at all, and then gets these changes.
+    bool inherit_environment = true;
     Environment environment;
     // A child still running by then is ended, with everything it started.
     std::chrono::milliseconds timeout = default_child_timeout;
@@ -46,4 +49,11 @@ struct ChildResult {
     bool timed_out;
 };
 
+// Throws std::runtime_error, with the system's reason, when the child cannot
+// be started or waited for: a failure of the runner never reads as a result.
 ChildResult run_child(const std::string& program, const ChildOptions& options = {});
+
+// Makes an empty file in the temporary directory, of a name that starts with
+// `stem` and that no other process can pick, and returns its path. Removing
+// it is the caller's.
+std::string make_unique_file(const std::string& stem);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct ScenarioCase {
     std::size_t pauses;       // how often one call has the pause run
     Form form;                // how the scenario takes and gives back its block
     std::size_t minimum_size; // the least the block can be for its objects
+
+    // A failing case shows its name, not its bytes.
+    friend void PrintTo(const ScenarioCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<ScenarioCase> scenario_cases()
@@ -93,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(InProcess, Scenario, testing::ValuesIn(scenario_cases()
 struct PauseCase {
     const char* name;
     const char* status; // what the stand-in reports; null: no pause to run
+
+    // A failing case shows its name, not its bytes.
+    friend void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Main1Call : public testing::TestWithParam<PauseCase> {};

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +24,12 @@ inline Environment pause_stand_in(const char* status, const std::optional<std::s
 {
     return {{"COMSPEC", MAIN6_PAUSE}, {"PAUSE_STATUS", status}, {"PAUSE_LOG", log}};
 }
-inline Environment pause_missing() { return {{"COMSPEC", "C:\\nonexistent\\cmd.exe"}}; }
+// When COMSPEC names no program, Windows' C runtime looks for cmd.exe in the
+// current directory and then on PATH (Wine's does not): neither finds one.
+inline Environment pause_missing()
+{
+    return {{"COMSPEC", "C:\\nonexistent\\cmd.exe"}, {"PATH", "C:\\nonexistent"}};
+}
 #else
 // The shell behind system() looks "pause" up on PATH.
 inline Environment pause_stand_in(const char* status, const std::optional<std::string>& log = std::nullopt)
@@ -83,9 +88,8 @@ private:
 class PauseStandIn {
 public:
     explicit PauseStandIn(const char* status = "0")
-        : log_path_(log_path()), environment_(pause_stand_in(status, log_path_))
+        : log_path_(new_log()), environment_(pause_stand_in(status, log_path_))
     {
-        static_cast<void>(std::remove(log_path_.c_str()));
     }
     ~PauseStandIn() { static_cast<void>(std::remove(log_path_.c_str())); }
     PauseStandIn(const PauseStandIn&) = delete;
@@ -95,6 +99,10 @@ public:
     [[nodiscard]] std::size_t calls() const
     {
         std::ifstream log(log_path_);
+        if (!log) {
+            // Made when the stand-in was: gone, it would count no pause at all.
+            throw std::runtime_error("cannot read the pause's log " + log_path_);
+        }
         std::size_t count = 0;
         for (std::string line; std::getline(log, line);) {
             if (line == "pause ran") {
@@ -105,16 +113,10 @@ public:
     }
 
 private:
-    // Named after the running test: CTest may run several test processes at
-    // once, each in the same temporary directory.
-    static std::string log_path()
-    {
-        const testing::TestInfo* const test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string("main6-pause-") + test->test_suite_name() + "-" + test->name() + ".log";
-        std::replace(name.begin(), name.end(), '/', '-');
-        return testing::TempDir() + name;
-    }
+    // An empty file of a name that no other process can pick: CTest may run
+    // several test processes at once, and other build trees may run theirs,
+    // all in the same temporary directory.
+    static std::string new_log() { return make_unique_file("main6-pause"); }
 
     std::string log_path_;
     ScopedEnvironment environment_;

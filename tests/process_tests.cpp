@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,6 +47,9 @@ Environment joined(Environment first, const Environment& second)
 struct CiCase {
     const char* name;
     Environment environment;
+
+    // A failing case shows its name, not its bytes.
+    friend void PrintTo(const CiCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const std::vector<CiCase>& ci_cases()
@@ -101,6 +105,10 @@ struct RunCase {
     Input input;
     std::string input_text;
     Environment environment;
+    bool inherit_environment = true; // false: only `environment`, nothing else
+
+    // A failing case shows its name, not its bytes.
+    friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProgramRun : public testing::TestWithParam<RunCase> {};
@@ -112,6 +120,7 @@ TEST_P(ProgramRun, WritesTheTwentyLinesAndNothingElseAndExitsZero)
     options.input = GetParam().input;
     options.input_text = GetParam().input_text;
     options.environment = GetParam().environment;
+    options.inherit_environment = GetParam().inherit_environment;
     const ChildResult run = run_child(MAIN6_PROGRAM, options);
 
     ASSERT_FALSE(run.timed_out) << "still running after " << options.timeout.count() << " ms:\n" << run.out;
@@ -121,7 +130,7 @@ TEST_P(ProgramRun, WritesTheTwentyLinesAndNothingElseAndExitsZero)
 }
 
 // The program reads nothing: not its arguments, not its input, not the
-// environment.
+// environment, and it needs nothing from the environment either.
 INSTANTIATE_TEST_SUITE_P(
     Main6, ProgramRun,
     testing::Values(RunCase{"WithoutArguments", {}, Input::empty, "", {}},
@@ -135,13 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
                     // A program that waits for a key would wait here until the timeout.
                     RunCase{"WithInputThatNeverArrives", {}, Input::silent, "", {}},
                     RunCase{"InCI", {}, Input::empty, "", {{"CI", "true"}}},
-                    RunCase{"OutsideCI", {}, Input::empty, "", {{"CI", std::nullopt}}}),
+                    RunCase{"OutsideCI", {}, Input::empty, "", {{"CI", std::nullopt}}},
+                    // No PATH, no locale, nothing at all.
+                    RunCase{"WithEmptyEnvironment", {}, Input::empty, "", {}, false}),
     CaseName());
 
 struct FailureCase {
     const char* name;
     std::vector<std::string> args; // for the driver; none: the program itself
     Output output;
+
+    // A failing case shows its name, not its bytes.
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailedOutput : public testing::TestWithParam<FailureCase> {};
@@ -177,6 +191,9 @@ struct ScenarioCase {
     const char* name;
     std::string trace;
     bool pauses; // the pause's own output must follow each trace
+
+    // A failing case shows its name, not its bytes.
+    friend void PrintTo(const ScenarioCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScenarioProcess : public testing::TestWithParam<std::tuple<ScenarioCase, CiCase>> {};
@@ -214,6 +231,9 @@ struct PauseCase {
     Environment environment;
     std::vector<std::string> pause_texts; // what the pause may write after each trace
     bool quiet;                           // the pause writes nothing to standard error
+
+    // A failing case shows its name, not its bytes.
+    friend void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Main1 : public testing::TestWithParam<std::tuple<PauseCase, CiCase>> {};
