@@ -23,7 +23,15 @@ endfunction()
 # The posix flavour of MinGW-w64's GCC, whose runtime has std::thread.
 windows_require(MINGW_GCC ${MINGW_TRIPLE}-gcc-posix g++-mingw-w64-x86-64-posix)
 windows_require(MINGW_GXX ${MINGW_TRIPLE}-g++-posix g++-mingw-w64-x86-64-posix)
+# Wine: on PATH, or where Debian keeps it, and its server beside it.
 windows_require(WINE64 wine64 wine64 /usr/lib/wine)
+cmake_path(GET WINE64 PARENT_PATH wine_directory)
+windows_require(WINESERVER wineserver wine64 ${wine_directory} NO_DEFAULT_PATH)
+# Without its preloader, which reserves the address ranges that Windows
+# programs need before the system's loader can take them, Wine fails now and
+# then to start a process under address-space randomisation ("failed to map
+# the shared user data", error 1359 to the program that started it).
+windows_require(WINE64_PRELOADER wine64-preloader wine64-preloader ${wine_directory} NO_DEFAULT_PATH)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 
 # Headers, libraries and packages come from the target's tree only: nothing
@@ -34,9 +42,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Headless, quiet, and with a prefix of its own in the build tree rather than
-# in $HOME. Mono and Gecko are left out: the programs here need neither.
+# Headless, with a prefix of its own in the build tree rather than in $HOME,
+# and quiet but for the errors of Wine's loader, which say why a program
+# could not start; a good run says nothing there, while other channels note
+# on every run that there is no display. Mono and Gecko are left out: the
+# programs here need neither.
 set(WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH "The WINEPREFIX the tests run in")
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env WINEPREFIX=${WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    ${WINE64})
+    ${CMAKE_COMMAND} -E env WINEPREFIX=${WINE_PREFIX} WINEDEBUG=-all,err+module,err+process,err+virtual
+    WINEDLLOVERRIDES=mscoree,mshtml= ${WINE64})

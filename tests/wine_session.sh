@@ -1,0 +1,46 @@
+#!/bin/sh
+# Starts and ends the one Wine session that the whole Windows suite runs in.
+#
+#   wine_session.sh start LOG WINESERVER EMULATOR...
+#   wine_session.sh end LOG WINESERVER
+#
+# Wine's server and system processes start with the first program and end a
+# few seconds after the last. Started by a test, they would hold on to
+# CTest's output pipes all that time. Started here instead, with their output
+# in LOG and the server told to stay, they serve every test; the end ends the
+# server and with it every process of the prefix. Should the end never come,
+# the server still goes a minute after the last program.
+#
+# Both may run any number of times in a row, as under ctest --repeat, and
+# after a program run by hand in the same prefix. WINEPREFIX names the prefix.
+set -u
+
+action=$1 log=$2 wineserver=$3
+shift 3
+
+# Ends the prefix's server, if one runs, and waits until it has gone.
+end_server() {
+    if "$wineserver" -k 2>/dev/null; then
+        "$wineserver" -w
+    fi
+}
+
+case $action in
+start)
+    # A server that is already there, say from a run by hand, would not
+    # stay: start one that does.
+    end_server
+    if ! { "$wineserver" -p60 && "$@" cmd /c exit; } </dev/null >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "cannot start the Wine session in $WINEPREFIX: Wine's output is above" >&2
+        exit 1
+    fi
+    ;;
+end)
+    end_server
+    ;;
+*)
+    echo "usage: $0 start|end LOG WINESERVER [EMULATOR...]" >&2
+    exit 2
+    ;;
+esac
