@@ -24,5 +24,4 @@ set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
 
 # The static runtime's thread-local storage (emutls in libgcc_eh) calls
 # winpthreads, which -pthread links; LLD makes a smaller program than GNU ld.
-# The presets add their own link flags through LDFLAGS.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -L${MINGW_GCC_RUNTIME_DIR} -pthread")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -fuse-ld=lld -L${MINGW_GCC_RUNTIME_DIR} -pthread")

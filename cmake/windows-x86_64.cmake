@@ -33,6 +33,13 @@ windows_require(WINESERVER wineserver wine64 ${wine_directory} NO_DEFAULT_PATH)
 # the shared user data", error 1359 to the program that started it).
 windows_require(WINE64_PRELOADER wine64-preloader wine64-preloader ${wine_directory} NO_DEFAULT_PATH)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
+windows_require(MINGW_STRIP ${MINGW_TRIPLE}-strip binutils-mingw-w64-x86-64)
+set(CMAKE_STRIP ${MINGW_STRIP} CACHE FILEPATH "Strips what is installed")
+
+# Every program, the tests' included, carries its C and C++ runtime, so that
+# it runs on a bare Windows with nothing beside it. A toolchain's flags count
+# at the first configure of a build tree only.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Headers, libraries and packages come from the target's tree only: nothing
 # built for Linux may end up in a Windows binary.
