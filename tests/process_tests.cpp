@@ -9,9 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -264,5 +267,29 @@ INSTANTIATE_TEST_SUITE_P(
                                      PauseCase{"IsNoCommand", pause_missing(), {""}, false}),
                      testing::ValuesIn(ci_cases())),
     CombinedName());
+
+} // namespace
+
+namespace {
+
+// The runner's own failures never read as a result: a program that cannot
+// start gives an exception that says why, not an exit status.
+TEST(ChildRunner, ThrowsWithTheSystemsReasonWhenTheProgramCannotStart)
+{
+#ifdef _WIN32
+    const std::string program = "C:\\nonexistent\\main6.exe";
+    const std::string reason = "error 3: "; // ERROR_PATH_NOT_FOUND
+#else
+    const std::string program = "/nonexistent/main6";
+    const std::string reason = std::strerror(ENOENT);
+#endif
+    try {
+        const ChildResult run = run_child(program);
+        ADD_FAILURE() << "reported exit status " << run.exit_code << " for a program that does not exist";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("cannot start " + program));
+        EXPECT_THAT(error.what(), testing::HasSubstr(reason));
+    }
+}
 
 } // namespace
