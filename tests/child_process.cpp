@@ -429,32 +429,32 @@ void check(int error, const char* what)
 // Owns a file descriptor.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int descriptor) : fd_(descriptor) {}
     ~Descriptor() { reset(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
     [[nodiscard]] int get() const { return fd_; }
-    void reset(int fd = -1)
+    void reset(int descriptor = -1)
     {
         if (fd_ != -1) {
             close(fd_);
         }
-        fd_ = fd;
+        fd_ = descriptor;
     }
 
 private:
     int fd_;
 };
 
-// A copy of fd above 0, 1 and 2, closed on exec. The test process may itself
+// A copy of a descriptor above 0, 1 and 2, closed on exec. The test process may itself
 // have started with any of those closed, and then a new file or pipe takes
 // its number: handed to the child as such, it would be overwritten by the
 // very redirections that set up the child's standard streams.
-int above_standard_streams(int fd)
+int above_standard_streams(int descriptor)
 {
     constexpr int lowest = STDERR_FILENO + 1;
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, lowest);
+    const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, lowest); // NOLINT(cppcoreguidelines-pro-type-vararg)
     if (copy == -1) {
         fail("cannot copy a descriptor");
     }
@@ -468,7 +468,7 @@ TempFile make_temp_file()
         fail("cannot create a temporary file");
     }
     // The child gets a copy of its own, on the descriptor it is meant for.
-    if (fcntl(fileno(file.get()), F_SETFD, FD_CLOEXEC) == -1) {
+    if (fcntl(fileno(file.get()), F_SETFD, FD_CLOEXEC) == -1) { // NOLINT(cppcoreguidelines-pro-type-vararg)
         fail("cannot keep a temporary file from the child");
     }
     return file;
@@ -481,11 +481,11 @@ std::string make_unique_file(const std::string& stem)
     const char* const directory = std::getenv("TMPDIR");
     std::string path =
         std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/" + stem + "-XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd == -1) {
+    const int descriptor = mkstemp(path.data());
+    if (descriptor == -1) {
         fail("cannot make a file " + path);
     }
-    close(fd);
+    close(descriptor);
     return path;
 }
 

@@ -32,7 +32,7 @@ struct ScenarioCase {
     std::size_t minimum_size; // the least the block can be for its objects
 
     // A failing case shows its name, not its bytes.
-    friend void PrintTo(const ScenarioCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const ScenarioCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 std::vector<ScenarioCase> scenario_cases()
@@ -99,7 +99,7 @@ struct PauseCase {
     const char* status; // what the stand-in reports; null: no pause to run
 
     // A failing case shows its name, not its bytes.
-    friend void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const PauseCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 class Main1Call : public testing::TestWithParam<PauseCase> {};

@@ -52,7 +52,7 @@ struct CiCase {
     Environment environment;
 
     // A failing case shows its name, not its bytes.
-    friend void PrintTo(const CiCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const CiCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 const std::vector<CiCase>& ci_cases()
@@ -111,7 +111,7 @@ struct RunCase {
     bool inherit_environment = true; // false: only `environment`, nothing else
 
     // A failing case shows its name, not its bytes.
-    friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const RunCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 class ProgramRun : public testing::TestWithParam<RunCase> {};
@@ -158,7 +158,7 @@ struct FailureCase {
     Output output;
 
     // A failing case shows its name, not its bytes.
-    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const FailureCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 class FailedOutput : public testing::TestWithParam<FailureCase> {};
@@ -196,7 +196,7 @@ struct ScenarioCase {
     bool pauses; // the pause's own output must follow each trace
 
     // A failing case shows its name, not its bytes.
-    friend void PrintTo(const ScenarioCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const ScenarioCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 class ScenarioProcess : public testing::TestWithParam<std::tuple<ScenarioCase, CiCase>> {};
@@ -236,7 +236,7 @@ struct PauseCase {
     bool quiet;                           // the pause writes nothing to standard error
 
     // A failing case shows its name, not its bytes.
-    friend void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const PauseCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 class Main1 : public testing::TestWithParam<std::tuple<PauseCase, CiCase>> {};
