@@ -118,45 +118,6 @@ private:
     HANDLE value_ = nullptr;
 };
 
-TempFile make_temp_file()
-{
-    // Not tmpfile(): msvcrt draws its names from a sequence that starts alike
-    // in every process, so two tests run at once can pick the same file.
-    // GetTempFileName makes a file of a name that nobody else holds.
-    std::array<char, MAX_PATH + 1> directory{};
-    std::array<char, MAX_PATH + 1> path{};
-    if (GetTempPathA(static_cast<DWORD>(directory.size()), directory.data()) == 0) {
-        fail("cannot find the temporary directory");
-    }
-    if (GetTempFileNameA(directory.data(), "m6", 0, path.data()) == 0) {
-        const DWORD code = GetLastError();
-        fail(std::string("cannot make a temporary file in ") + directory.data(), code);
-    }
-    HANDLE handle =
-        CreateFileA(path.data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        DeleteFileA(path.data());
-        fail(std::string("cannot open the temporary file ") + path.data(), code);
-    }
-    // From here on, closing the handle removes the file.
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-    if (fd == -1) {
-        CloseHandle(handle);
-        throw std::runtime_error(std::string("cannot take the temporary file ") + path.data() +
-                                 " as a descriptor: " + std::strerror(errno));
-    }
-    TempFile file(_fdopen(fd, "w+b"));
-    if (!file) {
-        const int error = errno;
-        _close(fd);
-        throw std::runtime_error(std::string("cannot open a stream on the temporary file ") + path.data() +
-                                 ": " + std::strerror(error));
-    }
-    return file;
-}
-
 } // namespace
 
 std::string make_unique_file(const std::string& stem)
@@ -175,6 +136,36 @@ std::string make_unique_file(const std::string& stem)
 }
 
 namespace {
+
+TempFile make_temp_file()
+{
+    // Not tmpfile(): msvcrt draws its names from a sequence that starts alike
+    // in every process, so two tests run at once can pick the same file.
+    const std::string path = make_unique_file("m6");
+    HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        DeleteFileA(path.c_str());
+        fail("cannot open the temporary file " + path, code);
+    }
+    // From here on, closing the handle removes the file.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd == -1) {
+        CloseHandle(handle);
+        throw std::runtime_error("cannot take the temporary file " + path +
+                                 " as a descriptor: " + std::strerror(errno));
+    }
+    TempFile file(_fdopen(fd, "w+b"));
+    if (!file) {
+        const int error = errno;
+        _close(fd);
+        throw std::runtime_error("cannot open a stream on the temporary file " + path + ": " +
+                                 std::strerror(error));
+    }
+    return file;
+}
 
 // Quotes one argument so that the child's runtime splits it back out of the
 // command line unchanged.
@@ -562,6 +553,7 @@ public:
             fail("cannot create a pipe");
         }
         writer_.reset(ends[1]);
+        // Owned first, so that it is closed should the copy fail.
         reader_.reset(ends[0]);
         reader_.reset(above_standard_streams(ends[0]));
     }
