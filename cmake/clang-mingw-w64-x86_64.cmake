@@ -1,7 +1,7 @@
 # Cross-compiles for Windows on x86-64 with Clang, against the MinGW-w64
 # headers and the C++ runtime of MinGW-w64's GCC (posix flavour), links with
 # LLD and runs what it builds under Wine.
-include(${CMAKE_CURRENT_LIST_DIR}/windows-x86_64.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-toolchain-common.cmake)
 
 windows_require(CLANG clang clang)
 windows_require(CLANGXX clang++ clang)

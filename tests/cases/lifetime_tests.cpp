@@ -40,7 +40,7 @@ std::vector<ScenarioCase> scenario_cases()
     return {
         // The ten constructions come before any destruction, and the array
         // goes back in one piece through the array form.
-        {"test04", test04, read_file(expected_output_path), 0, Form::array, persons_in_the_array},
+        {"test04", test04, expected_output(), 0, Form::array, persons_in_the_array},
         // Storage returned through void*: no destructor runs.
         {"test03", test03, "Person\n", 0, Form::single, 1},
         // One object, destroyed, then the pause: the stand-in here, so that
@@ -107,7 +107,7 @@ class Main1Call : public testing::TestWithParam<PauseCase> {};
 // What main1 itself returns, here where no exit status can cut it short.
 TEST_P(Main1Call, ReturnsZeroWhateverThePauseReportsOnEveryCall)
 {
-    const ScopedEnvironment no_pause(GetParam().status == nullptr ? pause_missing() : Environment{});
+    const ScopedEnvironment no_pause(GetParam().status == nullptr ? pause_missing().environment : Environment{});
     std::optional<PauseStandIn> pause;
     if (GetParam().status != nullptr) {
         pause.emplace(GetParam().status);

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Runs a program as a process of its own, the way a user or a script would,
-// and keeps what it wrote and how it ended.
+// and keeps what it wrote and how it ended. Every string here is UTF-8, on
+// Windows too.
 
 enum class Input {
     empty,  // an empty stream: reading it ends at once
@@ -22,8 +23,8 @@ enum class Output {
     closed,   // no standard output at all
 };
 
-// Changes to the child's copy of the test's own environment: a variable set
-// to a value, or removed where it has none (std::nullopt).
+// Changes to the child's copy of the test's own environment, made in order:
+// a variable set to a value, or removed where it has none (std::nullopt).
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // Long enough for the slowest start under Wine.
@@ -38,6 +39,8 @@ struct ChildOptions {
     // at all, and then gets these changes.
     bool inherit_environment = true;
     Environment environment;
+    // Where the child starts; empty: where the test runs.
+    std::string directory;
     // A child still running by then is ended, with everything it started.
     std::chrono::milliseconds timeout = default_child_timeout;
 };
@@ -51,9 +54,22 @@ struct ChildResult {
 
 // Throws std::runtime_error, with the system's reason, when the child cannot
 // be started or waited for: a failure of the runner never reads as a result.
+// However it returns, nothing that the child started is left running.
 ChildResult run_child(const std::string& program, const ChildOptions& options = {});
 
 // Makes an empty file in the temporary directory, of a name that starts with
 // `stem` and that no other process can pick, and returns its path. Removing
 // it is the caller's.
 std::string make_unique_file(const std::string& stem);
+
+// An environment, as "NAME=value" entries, with the changes made one after
+// the other: the last change of a variable wins, and a removal removes every
+// entry of that name. Windows spells a name in any case, POSIX in one.
+std::vector<std::string> merged_environment(std::vector<std::string> variables, const Environment& changes);
+
+#ifdef _WIN32
+// The command line that CreateProcess gets: the program in quotes, then each
+// argument quoted so that CommandLineToArgvW, and the C runtime's own
+// parser, read it back unchanged.
+std::wstring command_line(const std::string& program, const std::vector<std::string>& args);
+#endif

@@ -15,6 +15,11 @@
 # after a program run by hand in the same prefix. WINEPREFIX names the prefix.
 set -u
 
+usage() {
+    echo "usage: $0 start LOG WINESERVER EMULATOR... | end LOG WINESERVER" >&2
+    exit 2
+}
+[ $# -ge 3 ] || usage
 action=$1 log=$2 wineserver=$3
 shift 3
 
@@ -27,6 +32,7 @@ end_server() {
 
 case $action in
 start)
+    [ $# -ge 1 ] || usage
     # A server that is already there, say from a run by hand, would not
     # stay: start one that does.
     end_server
@@ -40,7 +46,6 @@ end)
     end_server
     ;;
 *)
-    echo "usage: $0 start|end LOG WINESERVER [EMULATOR...]" >&2
-    exit 2
+    usage
     ;;
 esac

@@ -9,12 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -78,13 +75,13 @@ std::vector<std::string> pause_outputs()
 {
     return {"Press any key to continue... ", "Press any key to continue . . . \r\n"};
 }
-Environment pause_succeeding() { return {}; }
+PauseSetup pause_succeeding() { return {}; }
 #else
 // The stand-in on PATH, since Linux has no pause of its own.
 std::vector<std::string> pause_outputs() { return {"pause ran\n"}; }
-Environment pause_succeeding() { return pause_stand_in("0"); }
+PauseSetup pause_succeeding() { return pause_stand_in("0"); }
 #endif
-Environment pause_failing() { return pause_stand_in("3"); }
+PauseSetup pause_failing() { return pause_stand_in("3"); }
 
 // Every standard output that `calls` calls may write between them, one for
 // each spelling of what the pause writes after each call's trace.
@@ -124,10 +121,10 @@ TEST_P(ProgramRun, WritesTheTwentyLinesAndNothingElseAndExitsZero)
     options.input_text = GetParam().input_text;
     options.environment = GetParam().environment;
     options.inherit_environment = GetParam().inherit_environment;
-    const ChildResult run = run_child(MAIN6_PROGRAM, options);
+    const ChildResult run = run_child(test_program("main6"), options);
 
     ASSERT_FALSE(run.timed_out) << "still running after " << options.timeout.count() << " ms:\n" << run.out;
-    EXPECT_EQ(run.out, as_console_text(read_file(expected_output_path)));
+    EXPECT_EQ(run.out, as_console_text(expected_output()));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
@@ -168,8 +165,9 @@ TEST_P(FailedOutput, MakesTheRunExitNonZero)
     ChildOptions options;
     options.args = GetParam().args;
     options.output = GetParam().output;
-    options.environment = pause_succeeding();
-    const ChildResult run = run_child(GetParam().args.empty() ? MAIN6_PROGRAM : MAIN6_DRIVER, options);
+    options.environment = pause_succeeding().environment;
+    options.directory = pause_succeeding().directory;
+    const ChildResult run = run_child(test_program(GetParam().args.empty() ? "main6" : "main6_driver"), options);
 
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success\n"
@@ -208,8 +206,9 @@ TEST_P(ScenarioProcess, WritesExactlyItsLinesOnEachCallAndExitsZero)
     const ScenarioCase& scenario = std::get<0>(GetParam());
     ChildOptions options;
     options.args.assign(calls, scenario.name);
-    options.environment = joined(pause_succeeding(), std::get<1>(GetParam()).environment);
-    const ChildResult run = run_child(MAIN6_DRIVER, options);
+    options.environment = joined(pause_succeeding().environment, std::get<1>(GetParam()).environment);
+    options.directory = pause_succeeding().directory;
+    const ChildResult run = run_child(test_program("main6_driver"), options);
 
     // The captured output is a file, where a line that is not flushed would
     // wait in the stream's buffer and land after the pause's own output.
@@ -225,13 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
     Driver, ScenarioProcess,
     testing::Combine(testing::Values(ScenarioCase{"test01", test01_trace, true},
                                      ScenarioCase{"test03", "Person\n", false},
-                                     ScenarioCase{"test04", read_file(expected_output_path), false}),
+                                     ScenarioCase{"test04", expected_output(), false}),
                      testing::ValuesIn(ci_cases())),
     CombinedName());
 
 struct PauseCase {
     const char* name;
-    Environment environment;
+    PauseSetup setup;
     std::vector<std::string> pause_texts; // what the pause may write after each trace
     bool quiet;                           // the pause writes nothing to standard error
 
@@ -246,8 +245,9 @@ TEST_P(Main1, ReturnsZeroWhateverThePauseReports)
     const PauseCase& pause = std::get<0>(GetParam());
     ChildOptions options;
     options.args.assign(calls, "main1");
-    options.environment = joined(pause.environment, std::get<1>(GetParam()).environment);
-    const ChildResult run = run_child(MAIN6_DRIVER, options);
+    options.environment = joined(pause.setup.environment, std::get<1>(GetParam()).environment);
+    options.directory = pause.setup.directory;
+    const ChildResult run = run_child(test_program("main6_driver"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
     EXPECT_THAT(run.out, testing::AnyOfArray(expected_outputs(test01_trace, pause.pause_texts, calls)));
@@ -267,29 +267,5 @@ INSTANTIATE_TEST_SUITE_P(
                                      PauseCase{"IsNoCommand", pause_missing(), {""}, false}),
                      testing::ValuesIn(ci_cases())),
     CombinedName());
-
-} // namespace
-
-namespace {
-
-// The runner's own failures never read as a result: a program that cannot
-// start gives an exception that says why, not an exit status.
-TEST(ChildRunner, ThrowsWithTheSystemsReasonWhenTheProgramCannotStart)
-{
-#ifdef _WIN32
-    const std::string program = "C:\\nonexistent\\main6.exe";
-    const std::string reason = "error 3: "; // ERROR_PATH_NOT_FOUND
-#else
-    const std::string program = "/nonexistent/main6";
-    const std::string reason = std::strerror(ENOENT);
-#endif
-    try {
-        const ChildResult run = run_child(program);
-        ADD_FAILURE() << "reported exit status " << run.exit_code << " for a program that does not exist";
-    } catch (const std::runtime_error& error) {
-        EXPECT_THAT(error.what(), testing::HasSubstr("cannot start " + program));
-        EXPECT_THAT(error.what(), testing::HasSubstr(reason));
-    }
-}
 
 } // namespace

@@ -6,14 +6,31 @@
 // starts it as the command interpreter that COMSPEC names, with "/c pause".
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+
+namespace {
+
+// The log's path in any letters: on Windows through the wide environment,
+// which keeps what the ANSI one would turn into '?'.
+std::optional<std::filesystem::path> log_path()
+{
+#ifdef _WIN32
+    const wchar_t* const log = _wgetenv(L"PAUSE_LOG");
+#else
+    const char* const log = std::getenv("PAUSE_LOG");
+#endif
+    return log != nullptr ? std::optional<std::filesystem::path>(log) : std::nullopt;
+}
+
+} // namespace
 
 int main()
 {
-    const char* const log = std::getenv("PAUSE_LOG");
-    if (log != nullptr) {
-        std::ofstream(log, std::ios::app) << "pause ran\n";
+    if (const auto log = log_path()) {
+        std::ofstream(*log, std::ios::app) << "pause ran\n";
     } else {
         std::cout << "pause ran" << std::endl;
     }

@@ -1,0 +1,148 @@
+# Read by CPack once it has written the packages and before it copies them
+# out (CPACK_POST_BUILD_SCRIPTS). It makes each package the same bytes
+# whoever builds it, and then checks it as a user gets it: unpacked into a
+# new folder whose name has spaces and letters outside any ANSI code page,
+# it holds exactly the files that belong, names no path of this machine, its
+# programs are stripped and need no library that the target lacks, and it
+# works there. A package that fails is removed, so that none ships.
+
+set(check_root "${CPACK_TOPLEVEL_DIRECTORY}/check/Zoë Ωmega")
+
+function(package_fails package)
+  cmake_path(GET package FILENAME name)
+  file(REMOVE "${package}" "${CPACK_PACKAGE_DIRECTORY}/${name}" "${CPACK_PACKAGE_DIRECTORY}/${name}.sha256")
+  string(JOIN "" why ${ARGN})
+  message(FATAL_ERROR "${name}: ${why}")
+endfunction()
+
+# Runs a command in the unpacked folder, standard input empty; sets
+# <prefix>_status, <prefix>_out and <prefix>_err.
+function(run_there prefix folder)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${folder}" INPUT_FILE /dev/null
+                  OUTPUT_FILE "${folder}.out" ERROR_FILE "${folder}.err" RESULT_VARIABLE status)
+  file(READ "${folder}.out" out)
+  file(READ "${folder}.err" err)
+  file(REMOVE "${folder}.out" "${folder}.err")
+  set(${prefix}_status "${status}" PARENT_SCOPE)
+  set(${prefix}_out "${out}" PARENT_SCOPE)
+  set(${prefix}_err "${err}" PARENT_SCOPE)
+endfunction()
+
+# Stripped, and nothing to load that the target system lacks.
+function(check_program package binary)
+  if(CPACK_MAIN6_WINDOWS)
+    execute_process(COMMAND ${CPACK_MAIN6_OBJDUMP} -h -f "${binary}" OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT headers MATCHES "file format pei-x86-64")
+      package_fails("${package}" "${CPACK_MAIN6_OBJDUMP} cannot read ${binary} as a Windows program")
+    endif()
+    if(headers MATCHES "HAS_SYMS")
+      package_fails("${package}" "${binary} has a symbol table")
+    endif()
+    execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -DOBJDUMP=${CPACK_MAIN6_OBJDUMP} "-DBINARY=${binary}"
+                            -P ${CPACK_MAIN6_SOURCE_DIR}/cmake/check-imports.cmake
+                    OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      package_fails("${package}" "${said}")
+    endif()
+  else()
+    execute_process(COMMAND ${CPACK_MAIN6_READELF} -S --dynamic "${binary}" OUTPUT_VARIABLE headers
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT headers MATCHES "\\.text")
+      package_fails("${package}" "${CPACK_MAIN6_READELF} cannot read the sections of ${binary}")
+    endif()
+    if(headers MATCHES "\\.symtab")
+      package_fails("${package}" "${binary} has a symbol table")
+    endif()
+    if(headers MATCHES "NEEDED" OR NOT headers MATCHES "no dynamic section")
+      package_fails("${package}" "${binary} needs shared libraries")
+    endif()
+  endif()
+  if(headers MATCHES "\\.(z?debug|stab)")
+    package_fails("${package}" "${binary} carries debug information")
+  endif()
+endfunction()
+
+if(NOT CPACK_MAIN6_PYTHON)
+  message(FATAL_ERROR "Python 3 writes the packages: install the Debian package python3, as in\n"
+                      "  apt-get update && apt-get install -y python3")
+endif()
+
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  execute_process(COMMAND ${CPACK_MAIN6_PYTHON} ${CPACK_MAIN6_SOURCE_DIR}/cmake/normalize-archive.py
+                          ${package} $ENV{SOURCE_DATE_EPOCH}
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    package_fails("${package}" "cannot rewrite it with its owner, modes and times fixed")
+  endif()
+
+  cmake_path(GET package FILENAME name)
+  string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${name}")
+  if(name MATCHES "-tests\\.zip$")
+    set(kind tests)
+    set(belongs expected_output.txt main6.exe main6_block.exe main6_driver.exe main6_tests.exe stand-in/pause.exe)
+  elseif(CPACK_MAIN6_WINDOWS)
+    set(kind program)
+    set(belongs README.md main6.exe)
+    set(program main6.exe)
+  else()
+    set(kind program)
+    set(belongs bin/main6 share/doc/main6/README.md)
+    set(program bin/main6)
+  endif()
+
+  set(folder "${check_root}/${top}")
+  file(REMOVE_RECURSE "${check_root}")
+  file(MAKE_DIRECTORY "${check_root}")
+  file(ARCHIVE_EXTRACT INPUT "${package}" DESTINATION "${check_root}")
+  file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
+  file(GLOB outside LIST_DIRECTORIES true RELATIVE "${check_root}" "${check_root}/*")
+  list(SORT held)
+  if(NOT held STREQUAL belongs OR NOT outside STREQUAL top)
+    package_fails("${package}" "holds ${outside}: ${held}\nwhere it should hold ${top}: ${belongs}")
+  endif()
+
+  foreach(file IN LISTS held)
+    file(READ "${folder}/${file}" bytes HEX)
+    foreach(path IN ITEMS "${CPACK_MAIN6_SOURCE_DIR}" "${CPACK_MAIN6_BINARY_DIR}" "${CPACK_MAIN6_GOOGLETEST_DIR}")
+      string(HEX "${path}" path_bytes)
+      string(FIND "${bytes}" "${path_bytes}" at)
+      if(path AND NOT at EQUAL -1)
+        package_fails("${package}" "${file} names ${path}, a path of this machine")
+      endif()
+    endforeach()
+    if(file MATCHES "\\.exe$" OR file STREQUAL "bin/main6")
+      check_program("${package}" "${folder}/${file}")
+    endif()
+  endforeach()
+
+  if(kind STREQUAL program)
+    file(READ "${CPACK_MAIN6_EXPECTED_OUTPUT}" expected)
+    if(CPACK_MAIN6_WINDOWS)
+      string(REPLACE "\n" "\r\n" expected "${expected}")
+      run_there(run "${folder}" ${CPACK_MAIN6_EMULATOR} "${folder}/${program}")
+    else()
+      run_there(run "${folder}" "${folder}/${program}")
+    endif()
+    if(NOT run_status STREQUAL "0" OR NOT run_out STREQUAL expected OR NOT run_err STREQUAL "")
+      package_fails("${package}" "${program} run from the unpacked folder exited ${run_status}, wrote\n"
+                    "${run_out}\nand on standard error\n${run_err}\nwhere it should write\n${expected}and exit 0")
+    endif()
+    message(STATUS "${name}: ${program} prints the 20 lines and exits 0 from ${folder}")
+  else()
+    run_there(suite "${folder}" ${CPACK_MAIN6_EMULATOR} "${folder}/main6_tests.exe")
+    if(NOT suite_status STREQUAL "0")
+      package_fails("${package}" "main6_tests.exe run from the unpacked folder exited ${suite_status}:\n"
+                    "${suite_out}\n${suite_err}")
+    endif()
+    string(REGEX MATCH "\\[  PASSED  \\] [0-9]+ tests?" passed "${suite_out}")
+    message(STATUS "${name}: main6_tests.exe passes in ${folder}: ${passed}")
+  endif()
+  message(STATUS "${name}: holds exactly ${belongs}, names no path of this machine, stripped, self-contained")
+endforeach()
+
+if(CPACK_MAIN6_WINDOWS)
+  # The runs started a Wine server, which would stay a while longer.
+  execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX} ${CPACK_MAIN6_WINESERVER} -k
+                  OUTPUT_QUIET ERROR_QUIET)
+endif()
+file(REMOVE_RECURSE "${CPACK_TOPLEVEL_DIRECTORY}/check")

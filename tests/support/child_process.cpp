@@ -1,0 +1,67 @@
+// The parts of the child runner that do not depend on the system.
+
+#include "child_process.hpp"
+#include "child_process_detail.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace child_process_detail {
+
+void write_all(std::FILE* file, const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
+        const int error = errno;
+        throw std::runtime_error(std::string("cannot write a temporary file: ") + std::strerror(error));
+    }
+    std::rewind(file);
+}
+
+std::string read_all(std::FILE* file)
+{
+    constexpr std::size_t chunk_size = 4096;
+    std::array<char, chunk_size> chunk{};
+    std::string text;
+    std::rewind(file);
+    std::size_t count = 0;
+    while ((count = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+        text.append(chunk.data(), count);
+    }
+    if (std::ferror(file) != 0) {
+        const int error = errno;
+        throw std::runtime_error(std::string("cannot read back a temporary file: ") + std::strerror(error));
+    }
+    return text;
+}
+
+bool same_name(const std::string& a, const std::string& b)
+{
+#ifdef _WIN32
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+#else
+    return a == b;
+#endif
+}
+
+} // namespace child_process_detail
+
+std::vector<std::string> merged_environment(std::vector<std::string> variables, const Environment& changes)
+{
+    for (const auto& change : changes) {
+        const auto named = [&change](const std::string& entry) {
+            // Windows' entries such as "=C:=C:\dir" keep their leading '='.
+            return child_process_detail::same_name(entry.substr(0, entry.find('=', 1)), change.first);
+        };
+        variables.erase(std::remove_if(variables.begin(), variables.end(), named), variables.end());
+        if (change.second) {
+            variables.push_back(change.first + "=" + *change.second);
+        }
+    }
+    return variables;
+}

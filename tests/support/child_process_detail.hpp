@@ -1,0 +1,26 @@
+#pragma once
+
+// What the POSIX and the Windows runner share.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace child_process_detail {
+
+// The child writes into temporary files rather than pipes, so that it can
+// never block on a full pipe while the parent waits for it to end.
+struct FileCloser {
+    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
+};
+using TempFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Writes the text and rewinds, for the child to read from the start.
+void write_all(std::FILE* file, const std::string& text);
+// Everything in the file, from its start.
+std::string read_all(std::FILE* file);
+
+// Whether two variable names are the same on this system.
+bool same_name(const std::string& a, const std::string& b);
+
+} // namespace child_process_detail

@@ -1,0 +1,367 @@
+// The child runner on Windows: the wide-character Win32 calls throughout, so
+// that a path or a variable in any letters arrives as it is; a job that ends
+// everything the child started; temporary files for its output.
+
+#include "child_process.hpp"
+#include "child_process_detail.hpp"
+#include "native_text.hpp"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <stdexcept>
+#include <utility>
+
+using child_process_detail::read_all;
+using child_process_detail::TempFile;
+using child_process_detail::write_all;
+
+namespace {
+
+// "error 2: The system cannot find the file specified."
+std::string describe(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length > 0 ? std::wstring(text, length) : std::wstring(L"no description");
+    LocalFree(text);
+    while (!message.empty() && std::iswspace(message.back()) != 0) {
+        message.pop_back();
+    }
+    return "error " + std::to_string(code) + ": " + narrow(message);
+}
+
+[[noreturn]] void fail(const std::string& what, DWORD code)
+{
+    throw std::runtime_error(what + ": " + describe(code));
+}
+
+// Reads the error before anything else can change it.
+[[noreturn]] void fail(const char* what)
+{
+    const DWORD code = GetLastError();
+    fail(std::string(what), code);
+}
+
+// Owns a kernel handle; it closes once, so it can be moved but not copied.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE value) : value_(value) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
+    Handle& operator=(Handle&& other) noexcept
+    {
+        reset();
+        value_ = std::exchange(other.value_, nullptr);
+        return *this;
+    }
+
+    [[nodiscard]] HANDLE get() const { return value_; }
+    HANDLE* out()
+    {
+        reset();
+        return &value_;
+    }
+    void reset()
+    {
+        if (value_ != nullptr && value_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(value_);
+        }
+        value_ = nullptr;
+    }
+
+private:
+    HANDLE value_ = nullptr;
+};
+
+} // namespace
+
+std::string make_unique_file(const std::string& stem)
+{
+    std::wstring directory(MAX_PATH + 1, L'\0');
+    const DWORD length = GetTempPathW(static_cast<DWORD>(directory.size()), directory.data());
+    if (length == 0 || length > directory.size()) {
+        fail("cannot find the temporary directory");
+    }
+    directory.resize(length);
+    std::wstring path(MAX_PATH + 1, L'\0');
+    // Takes up to three characters of the stem.
+    if (GetTempFileNameW(directory.c_str(), widen(stem).c_str(), 0, path.data()) == 0) {
+        const DWORD code = GetLastError();
+        fail("cannot make a file in " + narrow(directory), code);
+    }
+    return narrow(path.c_str());
+}
+
+namespace {
+
+TempFile make_temp_file()
+{
+    // Not tmpfile(): msvcrt draws its names from a sequence that starts alike
+    // in every process, so two tests run at once can pick the same file.
+    const std::string path = make_unique_file("m6");
+    const std::wstring wide_path = widen(path);
+    HANDLE handle =
+        CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        DeleteFileW(wide_path.c_str());
+        fail("cannot open the temporary file " + path, code);
+    }
+    // From here on, closing the handle removes the file.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd == -1) {
+        const int error = errno;
+        CloseHandle(handle);
+        throw std::runtime_error("cannot take the temporary file " + path +
+                                 " as a descriptor: " + std::strerror(error));
+    }
+    TempFile file(_fdopen(fd, "w+b"));
+    if (!file) {
+        const int error = errno;
+        _close(fd);
+        throw std::runtime_error("cannot open a stream on the temporary file " + path + ": " +
+                                 std::strerror(error));
+    }
+    return file;
+}
+
+// Quotes one argument by the rules that CommandLineToArgvW reads: inside
+// quotes, backslashes are literal unless a quote follows them; then each of
+// them is doubled and the quote escaped with one more.
+std::string quote_argument(const std::string& arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+        return arg;
+    }
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + "\"";
+}
+
+// The block that CreateProcessW takes with CREATE_UNICODE_ENVIRONMENT:
+// "NAME=value\0" for each variable, in the order of their names regardless
+// of case, then one more '\0'. An empty block is "\0\0".
+std::wstring environment_block(const ChildOptions& options)
+{
+    std::vector<std::string> inherited;
+    if (options.inherit_environment) {
+        wchar_t* const strings = GetEnvironmentStringsW();
+        if (strings == nullptr) {
+            fail("cannot read the environment");
+        }
+        for (const wchar_t* entry = strings; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+            inherited.push_back(narrow(entry));
+        }
+        FreeEnvironmentStringsW(strings);
+    }
+    std::vector<std::wstring> variables;
+    for (const std::string& variable : merged_environment(std::move(inherited), options.environment)) {
+        variables.push_back(widen(variable));
+    }
+    std::sort(variables.begin(), variables.end(), [](const std::wstring& a, const std::wstring& b) {
+        const std::wstring name_a = a.substr(0, a.find(L'=', 1));
+        const std::wstring name_b = b.substr(0, b.find(L'=', 1));
+        return CompareStringOrdinal(name_a.c_str(), static_cast<int>(name_a.size()), name_b.c_str(),
+                                    static_cast<int>(name_b.size()), TRUE) == CSTR_LESS_THAN;
+    });
+    std::wstring block;
+    for (const std::wstring& variable : variables) {
+        block += variable + L'\0';
+    }
+    if (block.empty()) {
+        block += L'\0';
+    }
+    return block + L'\0';
+}
+
+HANDLE inheritable(std::FILE* file)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE) {
+        const int error = errno;
+        throw std::runtime_error(std::string("a temporary file has no handle: ") + std::strerror(error));
+    }
+    if (SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) == 0) {
+        fail("cannot let the child inherit a temporary file");
+    }
+    return handle;
+}
+
+// A job that ends everything in it when its last handle closes: a child that
+// runs too long, or whose test fails on the way, or that leaves something
+// running, is ended with everything it started, the command interpreter of a
+// pause included.
+Handle make_job()
+{
+    Handle job(CreateJobObjectW(nullptr, nullptr));
+    if (job.get() == nullptr) {
+        fail("cannot create a job object");
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = 0;
+    if (SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) == 0) {
+        fail("cannot make the job end its processes when it closes");
+    }
+    return job;
+}
+
+} // namespace
+
+std::wstring command_line(const std::string& program, const std::vector<std::string>& args)
+{
+    // The program's name is read up to the next quote, backslashes and all;
+    // a Windows path holds no quote.
+    std::string line = "\"" + program + "\"";
+    for (const std::string& arg : args) {
+        line += " " + quote_argument(arg);
+    }
+    return widen(line);
+}
+
+ChildResult run_child(const std::string& program, const ChildOptions& options)
+{
+    const TempFile out = make_temp_file();
+    const TempFile err = make_temp_file();
+    const TempFile input_text = make_temp_file();
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle input;
+    // The writing end of a silent input stays here, open and unused, until
+    // the child has ended.
+    Handle silent_writer;
+    switch (options.input) {
+    case Input::empty:
+        input = Handle(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                   OPEN_EXISTING, 0, nullptr));
+        if (input.get() == INVALID_HANDLE_VALUE) {
+            fail("cannot open NUL");
+        }
+        break;
+    case Input::closed:
+        break;
+    case Input::text:
+        write_all(input_text.get(), options.input_text);
+        break;
+    case Input::silent:
+        if (CreatePipe(input.out(), silent_writer.out(), &inherit, 0) == 0) {
+            fail("cannot create a pipe");
+        }
+        if (SetHandleInformation(silent_writer.get(), HANDLE_FLAG_INHERIT, 0) == 0) {
+            fail("cannot keep a pipe's writing end from the child");
+        }
+        break;
+    }
+    // A pipe whose reading end is already closed: every write to it fails.
+    Handle broken_pipe;
+    if (options.output == Output::failing) {
+        Handle read_end;
+        if (CreatePipe(read_end.out(), broken_pipe.out(), &inherit, 0) == 0) {
+            fail("cannot create a pipe");
+        }
+    }
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    switch (options.input) {
+    case Input::empty:
+    case Input::silent:
+        startup.hStdInput = input.get();
+        break;
+    case Input::closed:
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        break;
+    case Input::text:
+        startup.hStdInput = inheritable(input_text.get());
+        break;
+    }
+    switch (options.output) {
+    case Output::captured:
+        startup.hStdOutput = inheritable(out.get());
+        break;
+    case Output::failing:
+        startup.hStdOutput = broken_pipe.get();
+        break;
+    case Output::closed:
+        startup.hStdOutput = INVALID_HANDLE_VALUE;
+        break;
+    }
+    startup.hStdError = inheritable(err.get());
+
+    const std::wstring application = widen(program);
+    std::wstring line = command_line(program, options.args);
+    std::wstring environment = environment_block(options);
+    const std::wstring directory = widen(options.directory);
+
+    const Handle job = make_job();
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                       directory.empty() ? nullptr : directory.c_str(), &startup, &started) == 0) {
+        const DWORD code = GetLastError();
+        // Whatever the system wrote on the child's standard error on the way,
+        // such as the emulator's own loader, says more than the code alone.
+        const std::string said = read_all(err.get());
+        fail("cannot start " + program + (said.empty() ? "" : " (its standard error: " + said + ")"), code);
+    }
+    const Handle process(started.hProcess);
+    const Handle thread(started.hThread);
+    // Into the job before it runs a single instruction, so that nothing it
+    // starts can escape the job.
+    if (AssignProcessToJobObject(job.get(), process.get()) == 0) {
+        const DWORD code = GetLastError();
+        TerminateProcess(process.get(), 1);
+        fail("cannot put " + program + " into a job", code);
+    }
+    if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+        fail("cannot let the child run");
+    }
+
+    bool timed_out = false;
+    switch (WaitForSingleObject(process.get(), static_cast<DWORD>(options.timeout.count()))) {
+    case WAIT_OBJECT_0:
+        break;
+    case WAIT_TIMEOUT:
+        timed_out = true;
+        if (TerminateJobObject(job.get(), 1) == 0) {
+            fail("cannot end the child after its timeout");
+        }
+        if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) {
+            fail("cannot wait for the child to end after its timeout");
+        }
+        break;
+    default:
+        fail("cannot wait for the child");
+    }
+    DWORD status = 0;
+    if (GetExitCodeProcess(process.get(), &status) == 0) {
+        fail("cannot read the child's exit status");
+    }
+    // The job's handle closes as this returns, and with it ends whatever the
+    // child left running.
+    return {static_cast<int>(status), read_all(out.get()), read_all(err.get()), timed_out};
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// Where the tests find what they run: beside the test program itself, in
+// the build tree as in the Windows test package, wherever that was unpacked.
+// Paths are UTF-8.
+std::string test_directory();
+
+// A file beside the test program, such as "stand-in/pause".
+std::string test_file(const std::string& name);
+
+// A program beside the test program: "main6" is main6.exe on Windows.
+std::string test_program(const std::string& name);
+
+// A UTF-8 path as the file system calls take it: on Windows, UTF-16.
+std::filesystem::path native_path(const std::string& path);
+
+// The whole file, byte for byte; throws when it cannot be read.
+std::string read_file(const std::string& path);
+
+// What the program writes when it runs: twenty lines, each ended by '\n'.
+inline std::string expected_output() { return read_file(test_file("expected_output.txt")); }
+
+// What test01, and so main1, writes before the pause: one object built and
+// destroyed.
+inline const char* const test01_trace = "Person\ndelete Person\n";
+
+// Names each case of a parameterised test after the case's own name.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const testing::TestParamInfo<Case>& param) const
+    {
+        return param.param.name;
+    }
+};
