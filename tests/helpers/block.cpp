@@ -19,10 +19,11 @@
 namespace {
 
 // Long enough for any test, short enough that a process the runner failed
-// to end goes away by itself.
+// to end goes away by itself well before CTest's timeout: under Wine it
+// holds the suite's output open, and CTest waits for it.
 void block()
 {
-    constexpr std::chrono::minutes longest{5};
+    constexpr std::chrono::minutes longest{1};
     std::this_thread::sleep_for(longest);
 }
 

@@ -154,7 +154,7 @@ std::string quote_argument(const std::string& arg)
             ++backslashes;
             continue;
         }
-        quoted.append(backslashes, '\\');
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
         backslashes = 0;
         quoted += c;
     }
@@ -222,7 +222,7 @@ Handle make_job()
         fail("cannot create a job object");
     }
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = 0;
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) == 0) {
         fail("cannot make the job end its processes when it closes");
     }
