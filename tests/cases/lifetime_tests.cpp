@@ -107,7 +107,8 @@ class Main1Call : public testing::TestWithParam<PauseCase> {};
 // What main1 itself returns, here where no exit status can cut it short.
 TEST_P(Main1Call, ReturnsZeroWhateverThePauseReportsOnEveryCall)
 {
-    const ScopedEnvironment no_pause(GetParam().status == nullptr ? pause_missing().environment : Environment{});
+    const ScopedEnvironment no_pause(GetParam().status == nullptr ? pause_missing().environment
+                                                                  : Environment{});
     std::optional<PauseStandIn> pause;
     if (GetParam().status != nullptr) {
         pause.emplace(GetParam().status);

@@ -167,7 +167,8 @@ TEST_P(FailedOutput, MakesTheRunExitNonZero)
     options.output = GetParam().output;
     options.environment = pause_succeeding().environment;
     options.directory = pause_succeeding().directory;
-    const ChildResult run = run_child(test_program(GetParam().args.empty() ? "main6" : "main6_driver"), options);
+    const ChildResult run =
+        run_child(test_program(GetParam().args.empty() ? "main6" : "main6_driver"), options);
 
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success\n"
@@ -220,13 +221,12 @@ TEST_P(ScenarioProcess, WritesExactlyItsLinesOnEachCallAndExitsZero)
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Driver, ScenarioProcess,
-    testing::Combine(testing::Values(ScenarioCase{"test01", test01_trace, true},
-                                     ScenarioCase{"test03", "Person\n", false},
-                                     ScenarioCase{"test04", expected_output(), false}),
-                     testing::ValuesIn(ci_cases())),
-    CombinedName());
+INSTANTIATE_TEST_SUITE_P(Driver, ScenarioProcess,
+                         testing::Combine(testing::Values(ScenarioCase{"test01", test01_trace, true},
+                                                          ScenarioCase{"test03", "Person\n", false},
+                                                          ScenarioCase{"test04", expected_output(), false}),
+                                          testing::ValuesIn(ci_cases())),
+                         CombinedName());
 
 struct PauseCase {
     const char* name;

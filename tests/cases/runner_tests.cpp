@@ -107,7 +107,8 @@ TEST(ChildRunner, EndsTheChildAndEverythingItStartedAtTheTimeout)
     ChildOptions options;
     options.args = {"wait"};
     // Time enough to start, under Wine too.
-    options.timeout = std::chrono::seconds(5);
+    constexpr std::chrono::seconds start_time{5};
+    options.timeout = start_time;
     const ChildResult run = run_child(test_program("main6_block"), options);
 
     EXPECT_TRUE(run.timed_out);
@@ -157,7 +158,10 @@ std::vector<MergeCase> merge_cases()
         {"ARemovalRemovesEveryEntryOfTheName", {"A=1", "A=2"}, {{"A", std::nullopt}}, {}},
         {"OtherVariablesStayAsTheyAre", {"A=1", "B=2", "C=3"}, {{"B", "4"}}, {"A=1", "C=3", "B=4"}},
         {"ANameThatStartsAnotherIsNotIt", {"AB=1", "A=2"}, {{"A", std::nullopt}}, {"AB=1"}},
-        {"ALeadingEqualsSignBelongsToTheName", {"=C:=C:\\dir", "C=1"}, {{"C", std::nullopt}}, {"=C:=C:\\dir"}},
+        {"ALeadingEqualsSignBelongsToTheName",
+         {"=C:=C:\\dir", "C=1"},
+         {{"C", std::nullopt}},
+         {"=C:=C:\\dir"}},
 #ifdef _WIN32
         {"NamesInOtherCaseAreOneVariable", {"Path=a"}, {{"PATH", "b"}}, {"PATH=b"}},
 #else
@@ -206,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{"EmptyArgument", "C:\\main6.exe", {"", "a"}},
                     CommandLineCase{"Quotes", "C:\\main6.exe", {"a\"b", "\"", "\"quoted\""}},
                     CommandLineCase{"BackslashesBeforeAQuote", "C:\\main6.exe", {"a\\\"b", "a\\\\\"b"}},
-                    CommandLineCase{"TrailingBackslashes", "C:\\main6.exe", {"C:\\dir with space\\", "a\\\\"}},
+                    CommandLineCase{
+                        "TrailingBackslashes", "C:\\main6.exe", {"C:\\dir with space\\", "a\\\\"}},
                     CommandLineCase{"BackslashesElsewhere", "C:\\main6.exe", {"\\\\server\\share", "a\\b c"}},
                     CommandLineCase{"TabsAndNewlines", "C:\\main6.exe", {"a\tb", "a\nb"}}),
     CaseName());

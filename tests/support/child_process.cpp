@@ -38,14 +38,16 @@ std::string read_all(std::FILE* file)
     return text;
 }
 
-bool same_name(const std::string& a, const std::string& b)
+bool same_name(const std::string& name, const std::string& other)
 {
 #ifdef _WIN32
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    return name.size() == other.size() &&
+           std::equal(name.begin(), name.end(), other.begin(), [](char left, char right) {
+               return std::toupper(static_cast<unsigned char>(left)) ==
+                      std::toupper(static_cast<unsigned char>(right));
            });
 #else
-    return a == b;
+    return name == other;
 #endif
 }
 

@@ -21,6 +21,6 @@ void write_all(std::FILE* file, const std::string& text);
 std::string read_all(std::FILE* file);
 
 // Whether two variable names are the same on this system.
-bool same_name(const std::string& a, const std::string& b);
+bool same_name(const std::string& name, const std::string& other);
 
 } // namespace child_process_detail

@@ -210,7 +210,7 @@ public:
 
     // Whether the child ended before the deadline. It stays a zombie, not
     // yet reaped.
-    bool ends_by(std::chrono::steady_clock::time_point deadline) const
+    [[nodiscard]] bool ends_by(std::chrono::steady_clock::time_point deadline) const
     {
         for (;;) {
             siginfo_t info{};
@@ -329,7 +329,8 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
 
     static_cast<void>(std::fflush(nullptr));
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), env.data());
+    const int error =
+        posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), env.data());
     if (error != 0) {
         fail("cannot start " + program, error);
     }

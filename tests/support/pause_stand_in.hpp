@@ -33,7 +33,8 @@ inline std::string stand_in_directory() { return test_file("stand-in"); }
 // relative to its own directory, and the process that pauses runs there.
 inline PauseSetup pause_stand_in(const char* status, const std::optional<std::string>& log = std::nullopt)
 {
-    return {{{"COMSPEC", ".\\pause.exe"}, {"PAUSE_STATUS", status}, {"PAUSE_LOG", log}}, stand_in_directory()};
+    return {{{"COMSPEC", ".\\pause.exe"}, {"PAUSE_STATUS", status}, {"PAUSE_LOG", log}},
+            stand_in_directory()};
 }
 // When COMSPEC names no program, Windows' C runtime looks for cmd.exe in the
 // current directory and then on PATH (Wine's does not): neither finds one.
