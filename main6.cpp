@@ -5,7 +5,9 @@
 // order. Each line ends with endl rather than '\n': the flush puts the line
 // on the console the moment it happens, before anything else can write there.
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -58,17 +60,27 @@ void test04()
     delete[] pArray;
 }
 
+// Every line was flushed as it was written, so a write that failed (a full
+// disk, a closed or broken output) shows here, not after main. A stream
+// that has failed writes nothing more, so errno still holds the reason.
+int exit_status()
+{
+    if (!cout.fail()) {
+        return 0;
+    }
+    const int error = errno;
+    cerr << "main6: write error: " << strerror(error) << endl;
+    return EXIT_FAILURE;
+}
+
 int main1()
 {
     test01();
-    return cout.fail() ? EXIT_FAILURE : 0;
+    return exit_status();
 }
 
 int main()
 {
     test04();
-
-    // Every line was flushed as it was written, so a write that failed (a
-    // full disk, a closed or broken output) shows here, not after main.
-    return cout.fail() ? EXIT_FAILURE : 0;
+    return exit_status();
 }

@@ -9,7 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -153,6 +155,7 @@ struct FailureCase {
     const char* name;
     std::vector<std::string> args; // for the driver; none: the program itself
     Output output;
+    int error; // the errno that the failed write leaves
 
     // A failing case shows its name, not its bytes.
     friend void PrintTo(const FailureCase& shown, std::ostream* stream) { *stream << shown.name; }
@@ -160,7 +163,7 @@ struct FailureCase {
 
 class FailedOutput : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(FailedOutput, MakesTheRunExitNonZero)
+TEST_P(FailedOutput, SaysWhyOnStandardErrorAndExitsNonZero)
 {
     ChildOptions options;
     options.args = GetParam().args;
@@ -171,19 +174,30 @@ TEST_P(FailedOutput, MakesTheRunExitNonZero)
         run_child(test_program(GetParam().args.empty() ? "main6" : "main6_driver"), options);
 
     ASSERT_FALSE(run.timed_out);
-    EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success\n"
-                                           << run.err;
+    EXPECT_EQ(run.err,
+              as_console_text(std::string("main6: write error: ") + std::strerror(GetParam().error) + "\n"));
+    EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success";
 }
 
-INSTANTIATE_TEST_SUITE_P(Main6, FailedOutput,
-                         testing::Values(FailureCase{"DeviceThatFailsEveryWrite", {}, Output::failing},
-                                         FailureCase{"StandardOutputClosed", {}, Output::closed}),
-                         CaseName());
+#ifdef _WIN32
+// Windows has no device that is always full: a pipe whose reader has gone
+// fails every write, as a full disk does.
+constexpr int failing_error = EPIPE;
+#else
+constexpr int failing_error = ENOSPC; // /dev/full
+#endif
 
-INSTANTIATE_TEST_SUITE_P(Main1, FailedOutput,
-                         testing::Values(FailureCase{"DeviceThatFailsEveryWrite", {"main1"}, Output::failing},
-                                         FailureCase{"StandardOutputClosed", {"main1"}, Output::closed}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Main6, FailedOutput,
+    testing::Values(FailureCase{"DeviceThatFailsEveryWrite", {}, Output::failing, failing_error},
+                    FailureCase{"StandardOutputClosed", {}, Output::closed, EBADF}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Main1, FailedOutput,
+    testing::Values(FailureCase{"DeviceThatFailsEveryWrite", {"main1"}, Output::failing, failing_error},
+                    FailureCase{"StandardOutputClosed", {"main1"}, Output::closed, EBADF}),
+    CaseName());
 
 // Each case runs twice in one process: the second call must write what the
 // first wrote, and it can only run if the first one returned.
