@@ -32,8 +32,11 @@ void test01()
 
     // Both lines are already flushed, so the prompt of the command
     // interpreter's pause comes after them. Its result does not matter here:
-    // the pause only keeps a console window open.
+    // the pause only keeps a console window open. Nor may it change errno,
+    // which tells why a line could not be written.
+    const int written = errno;
     static_cast<void>(system("pause")); // NOLINT(cert-env33-c): the pause is the point
+    errno = written;
 }
 
 void test03()

@@ -4,16 +4,22 @@
 
 #include "child_process.hpp"
 #include "pause_stand_in.hpp"
+#include "scenario_table.hpp"
 #include "test_support.hpp"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -37,26 +43,17 @@ std::string as_console_text(const std::string& text)
 #endif
 }
 
-Environment joined(Environment first, const Environment& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 // The variable that CI services set. The children get the test's
 // environment with it set and without it, so that what they do cannot
 // depend on where the suite runs.
-struct CiCase {
-    const char* name;
+struct CiCase : NamedCase<CiCase> {
     Environment environment;
-
-    // A failing case shows its name, not its bytes.
-    friend void PrintTo(const CiCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 const std::vector<CiCase>& ci_cases()
 {
-    static const std::vector<CiCase> cases{{"InCI", {{"CI", "true"}}}, {"OutsideCI", {{"CI", std::nullopt}}}};
+    static const std::vector<CiCase> cases{{{"InCI"}, {{"CI", "true"}}},
+                                           {{"OutsideCI"}, {{"CI", std::nullopt}}}};
     return cases;
 }
 
@@ -70,47 +67,53 @@ struct CombinedName {
 };
 
 #ifdef _WIN32
-// The command interpreter's own pause: with standard input empty, it writes
-// its prompt and returns at once. Wine's prompt, then the one that Windows
-// writes.
-std::vector<std::string> pause_outputs()
-{
-    return {"Press any key to continue... ", "Press any key to continue . . . \r\n"};
-}
+// The command interpreter's own pause, which with its input empty writes its
+// prompt, in the system's language, and returns at once.
 PauseSetup pause_succeeding() { return {}; }
 #else
 // The stand-in on PATH, since Linux has no pause of its own.
-std::vector<std::string> pause_outputs() { return {"pause ran\n"}; }
 PauseSetup pause_succeeding() { return pause_stand_in("0"); }
 #endif
 PauseSetup pause_failing() { return pause_stand_in("3"); }
 
-// Every standard output that `calls` calls may write between them, one for
-// each spelling of what the pause writes after each call's trace.
-std::vector<std::string> expected_outputs(const std::string& trace,
-                                          const std::vector<std::string>& pause_texts, int calls)
+void apply(const PauseSetup& setup, ChildOptions& options)
 {
-    std::vector<std::string> outputs;
-    for (const std::string& pause_text : pause_texts) {
-        std::string output;
-        for (int call = 0; call < calls; ++call) {
-            output += as_console_text(trace) + pause_text;
-        }
-        outputs.push_back(output);
-    }
-    return outputs;
+    options.environment.insert(options.environment.end(), setup.environment.begin(), setup.environment.end());
+    options.directory = setup.directory;
 }
 
-struct RunCase {
-    const char* name;
+// What the pause writes when it runs alone, in the same set-up and with the
+// same input as a case: whatever language the interpreter speaks, the case
+// then knows exactly what must follow each trace.
+std::string pause_alone(const PauseSetup& setup)
+{
+    ChildOptions options;
+    options.args = {"pause"};
+    apply(setup, options);
+    const ChildResult run = run_child(test_program("main6_driver"), options);
+    if (run.timed_out) {
+        throw std::runtime_error("the pause alone was still running after " +
+                                 std::to_string(options.timeout.count()) + " ms");
+    }
+    return run.out;
+}
+
+// What `calls` calls write: each call's trace, then what the pause writes.
+std::string repeated(const std::string& trace, const std::string& pause_text)
+{
+    std::string output;
+    for (std::size_t call = 0; call < calls; ++call) {
+        output += as_console_text(trace) + pause_text;
+    }
+    return output;
+}
+
+struct RunCase : NamedCase<RunCase> {
     std::vector<std::string> args;
     Input input;
     std::string input_text;
     Environment environment;
     bool inherit_environment = true; // false: only `environment`, nothing else
-
-    // A failing case shows its name, not its bytes.
-    friend void PrintTo(const RunCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 class ProgramRun : public testing::TestWithParam<RunCase> {};
@@ -135,31 +138,59 @@ TEST_P(ProgramRun, WritesTheTwentyLinesAndNothingElseAndExitsZero)
 // environment, and it needs nothing from the environment either.
 INSTANTIATE_TEST_SUITE_P(
     Main6, ProgramRun,
-    testing::Values(RunCase{"WithoutArguments", {}, Input::empty, "", {}},
-                    RunCase{"WithArguments", {"--help", "-x", "a b", ""}, Input::empty, "", {}},
-                    RunCase{"WithVersionOption", {"--version"}, Input::empty, "", {}},
-                    RunCase{"WithHelpOption", {"--help"}, Input::empty, "", {}},
-                    RunCase{"WithShortHelpOption", {"-h"}, Input::empty, "", {}},
-                    RunCase{"WithWindowsHelpOption", {"/?"}, Input::empty, "", {}},
-                    RunCase{"WithStandardInputClosed", {}, Input::closed, "", {}},
-                    RunCase{"WithInputWaiting", {}, Input::text, "y\n\nq\n", {}},
+    testing::Values(RunCase{{"WithoutArguments"}, {}, Input::empty, "", {}},
+                    RunCase{{"WithArguments"}, {"--help", "-x", "a b", ""}, Input::empty, "", {}},
+                    RunCase{{"WithVersionOption"}, {"--version"}, Input::empty, "", {}},
+                    RunCase{{"WithHelpOption"}, {"--help"}, Input::empty, "", {}},
+                    RunCase{{"WithShortHelpOption"}, {"-h"}, Input::empty, "", {}},
+                    RunCase{{"WithWindowsHelpOption"}, {"/?"}, Input::empty, "", {}},
+                    RunCase{{"WithStandardInputClosed"}, {}, Input::closed, "", {}},
+                    RunCase{{"WithInputWaiting"}, {}, Input::text, "y\n\nq\n", {}},
                     // A program that waits for a key would wait here until the timeout.
-                    RunCase{"WithInputThatNeverArrives", {}, Input::silent, "", {}},
-                    RunCase{"InCI", {}, Input::empty, "", {{"CI", "true"}}},
-                    RunCase{"OutsideCI", {}, Input::empty, "", {{"CI", std::nullopt}}},
+                    RunCase{{"WithInputThatNeverArrives"}, {}, Input::silent, "", {}},
+                    RunCase{{"InCI"}, {}, Input::empty, "", {{"CI", "true"}}},
+                    RunCase{{"OutsideCI"}, {}, Input::empty, "", {{"CI", std::nullopt}}},
                     // No PATH, no locale, nothing at all.
-                    RunCase{"WithEmptyEnvironment", {}, Input::empty, "", {}, false}),
+                    RunCase{{"WithEmptyEnvironment"}, {}, Input::empty, "", {}, false}),
     CaseName());
 
-struct FailureCase {
-    const char* name;
+struct FailureCase : NamedCase<FailureCase> {
     std::vector<std::string> args; // for the driver; none: the program itself
     Output output;
-    int error; // the errno that the failed write leaves
-
-    // A failing case shows its name, not its bytes.
-    friend void PrintTo(const FailureCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
+
+#ifdef _WIN32
+// Windows has no device that is always full: a pipe whose reader has gone
+// fails every write, as a full disk does. The C runtimes differ in the errno
+// that they make of Windows' error, so ask this one, which the child shares.
+int failed_write_error(Output output)
+{
+    if (output == Output::closed) {
+        return EBADF;
+    }
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (CreatePipe(&read_end, &write_end, nullptr, 0) == 0) {
+        throw std::runtime_error("cannot create a pipe: error " + std::to_string(GetLastError()));
+    }
+    CloseHandle(read_end);
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), 0);
+    if (descriptor == -1) {
+        CloseHandle(write_end);
+        throw std::runtime_error("cannot take a pipe as a descriptor");
+    }
+    errno = 0;
+    const int written = _write(descriptor, "x", 1);
+    const int error = errno;
+    _close(descriptor);
+    if (written != -1 || error == 0) {
+        throw std::runtime_error("a write to a pipe without a reader did not fail");
+    }
+    return error;
+}
+#else
+int failed_write_error(Output output) { return output == Output::closed ? EBADF : ENOSPC; } // /dev/full
+#endif
 
 class FailedOutput : public testing::TestWithParam<FailureCase> {};
 
@@ -168,88 +199,56 @@ TEST_P(FailedOutput, SaysWhyOnStandardErrorAndExitsNonZero)
     ChildOptions options;
     options.args = GetParam().args;
     options.output = GetParam().output;
-    options.environment = pause_succeeding().environment;
-    options.directory = pause_succeeding().directory;
+    apply(pause_succeeding(), options);
     const ChildResult run =
         run_child(test_program(GetParam().args.empty() ? "main6" : "main6_driver"), options);
 
     ASSERT_FALSE(run.timed_out);
-    EXPECT_EQ(run.err,
-              as_console_text(std::string("main6: write error: ") + std::strerror(GetParam().error) + "\n"));
+    EXPECT_EQ(run.err, as_console_text(std::string("main6: write error: ") +
+                                       std::strerror(failed_write_error(GetParam().output)) + "\n"));
     EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success";
 }
 
-#ifdef _WIN32
-// Windows has no device that is always full: a pipe whose reader has gone
-// fails every write, as a full disk does.
-constexpr int failing_error = EPIPE;
-#else
-constexpr int failing_error = ENOSPC; // /dev/full
-#endif
-
-INSTANTIATE_TEST_SUITE_P(
-    Main6, FailedOutput,
-    testing::Values(FailureCase{"DeviceThatFailsEveryWrite", {}, Output::failing, failing_error},
-                    FailureCase{"StandardOutputClosed", {}, Output::closed, EBADF}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Main6, FailedOutput,
+                         testing::Values(FailureCase{{"DeviceThatFailsEveryWrite"}, {}, Output::failing},
+                                         FailureCase{{"StandardOutputClosed"}, {}, Output::closed}),
+                         CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Main1, FailedOutput,
-    testing::Values(FailureCase{"DeviceThatFailsEveryWrite", {"main1"}, Output::failing, failing_error},
-                    FailureCase{"StandardOutputClosed", {"main1"}, Output::closed, EBADF}),
+    testing::Values(FailureCase{{"DeviceThatFailsEveryWrite"}, {"main1"}, Output::failing},
+                    FailureCase{{"StandardOutputClosed"}, {"main1"}, Output::closed}),
     CaseName());
-
-// Each case runs twice in one process: the second call must write what the
-// first wrote, and it can only run if the first one returned.
-constexpr int calls = 2;
-
-struct ScenarioCase {
-    const char* name;
-    std::string trace;
-    bool pauses; // the pause's own output must follow each trace
-
-    // A failing case shows its name, not its bytes.
-    friend void PrintTo(const ScenarioCase& shown, std::ostream* stream) { *stream << shown.name; }
-};
 
 class ScenarioProcess : public testing::TestWithParam<std::tuple<ScenarioCase, CiCase>> {};
 
-// Each scenario in a process that takes its storage from the real free
-// store, where a sanitizer or valgrind sees every allocation.
+// Each scenario, called twice, in a process that takes its storage from the
+// real free store, where a sanitizer or valgrind sees every allocation.
 TEST_P(ScenarioProcess, WritesExactlyItsLinesOnEachCallAndExitsZero)
 {
     const ScenarioCase& scenario = std::get<0>(GetParam());
     ChildOptions options;
     options.args.assign(calls, scenario.name);
-    options.environment = joined(pause_succeeding().environment, std::get<1>(GetParam()).environment);
-    options.directory = pause_succeeding().directory;
+    options.environment = std::get<1>(GetParam()).environment;
+    apply(pause_succeeding(), options);
+    const std::string pause_text = scenario.pauses ? pause_alone(pause_succeeding()) : "";
     const ChildResult run = run_child(test_program("main6_driver"), options);
 
     // The captured output is a file, where a line that is not flushed would
     // wait in the stream's buffer and land after the pause's own output.
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_THAT(run.out, testing::AnyOfArray(expected_outputs(
-                             scenario.trace, scenario.pauses ? pause_outputs() : std::vector<std::string>{""},
-                             calls)));
+    EXPECT_EQ(run.out, repeated(scenario.output, pause_text));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, ScenarioProcess,
-                         testing::Combine(testing::Values(ScenarioCase{"test01", test01_trace, true},
-                                                          ScenarioCase{"test03", "Person\n", false},
-                                                          ScenarioCase{"test04", expected_output(), false}),
-                                          testing::ValuesIn(ci_cases())),
+                         testing::Combine(testing::ValuesIn(scenario_cases()), testing::ValuesIn(ci_cases())),
                          CombinedName());
 
-struct PauseCase {
-    const char* name;
+struct PauseCase : NamedCase<PauseCase> {
     PauseSetup setup;
-    std::vector<std::string> pause_texts; // what the pause may write after each trace
-    bool quiet;                           // the pause writes nothing to standard error
-
-    // A failing case shows its name, not its bytes.
-    friend void PrintTo(const PauseCase& shown, std::ostream* stream) { *stream << shown.name; }
+    bool speaks; // the pause, alone, writes something, and nothing to standard error
 };
 
 class Main1 : public testing::TestWithParam<std::tuple<PauseCase, CiCase>> {};
@@ -259,27 +258,28 @@ TEST_P(Main1, ReturnsZeroWhateverThePauseReports)
     const PauseCase& pause = std::get<0>(GetParam());
     ChildOptions options;
     options.args.assign(calls, "main1");
-    options.environment = joined(pause.setup.environment, std::get<1>(GetParam()).environment);
-    options.directory = pause.setup.directory;
+    options.environment = std::get<1>(GetParam()).environment;
+    apply(pause.setup, options);
+    const std::string pause_text = pause_alone(pause.setup);
+    // A pause that writes nothing could not be told from one that never ran.
+    ASSERT_EQ(pause_text.empty(), !pause.speaks) << "the pause alone wrote \"" << pause_text << "\"";
     const ChildResult run = run_child(test_program("main6_driver"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_THAT(run.out, testing::AnyOfArray(expected_outputs(test01_trace, pause.pause_texts, calls)));
-    if (pause.quiet) {
+    EXPECT_EQ(run.out, repeated(test01_trace(), pause_text));
+    if (pause.speaks) {
         EXPECT_EQ(run.err, "");
     }
     // The driver shows any result that an exit status cannot hold as 255.
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pause, Main1,
-    testing::Combine(testing::Values(PauseCase{"Succeeds", pause_succeeding(), pause_outputs(), true},
-                                     PauseCase{
-                                         "Fails", pause_failing(), {as_console_text("pause ran\n")}, true},
-                                     // The shell says that it found no pause.
-                                     PauseCase{"IsNoCommand", pause_missing(), {""}, false}),
-                     testing::ValuesIn(ci_cases())),
-    CombinedName());
+INSTANTIATE_TEST_SUITE_P(Pause, Main1,
+                         testing::Combine(testing::Values(PauseCase{{"Succeeds"}, pause_succeeding(), true},
+                                                          PauseCase{{"Fails"}, pause_failing(), true},
+                                                          // The shell says that it found no pause.
+                                                          PauseCase{{"IsNoCommand"}, pause_missing(), false}),
+                                          testing::ValuesIn(ci_cases())),
+                         CombinedName());
 
 } // namespace

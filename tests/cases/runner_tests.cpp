@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
-#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -132,14 +131,10 @@ TEST(ChildRunner, EndsWhatTheChildLeftRunningWhenItExits)
     EXPECT_TRUE(ends_within(ids[1], ending_time)) << "the child left " << ids[1] << " running";
 }
 
-struct MergeCase {
-    const char* name;
+struct MergeCase : NamedCase<MergeCase> {
     std::vector<std::string> variables;
     Environment changes;
     std::vector<std::string> merged;
-
-    // A failing case shows its name, not its bytes.
-    friend void PrintTo(const MergeCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 class EnvironmentMerge : public testing::TestWithParam<MergeCase> {};
@@ -152,20 +147,20 @@ TEST_P(EnvironmentMerge, MakesTheChangesInTheirOrder)
 std::vector<MergeCase> merge_cases()
 {
     return {
-        {"TheLastChangeWins", {"A=1"}, {{"A", "2"}, {"A", "3"}}, {"A=3"}},
-        {"ARemovalUndoesAnEarlierChange", {}, {{"A", "1"}, {"A", std::nullopt}}, {}},
-        {"ARemovalRemovesTheInheritedVariable", {"A=1", "B=2"}, {{"A", std::nullopt}}, {"B=2"}},
-        {"ARemovalRemovesEveryEntryOfTheName", {"A=1", "A=2"}, {{"A", std::nullopt}}, {}},
-        {"OtherVariablesStayAsTheyAre", {"A=1", "B=2", "C=3"}, {{"B", "4"}}, {"A=1", "C=3", "B=4"}},
-        {"ANameThatStartsAnotherIsNotIt", {"AB=1", "A=2"}, {{"A", std::nullopt}}, {"AB=1"}},
-        {"ALeadingEqualsSignBelongsToTheName",
+        {{"TheLastChangeWins"}, {"A=1"}, {{{"A"}, "2"}, {{"A"}, "3"}}, {"A=3"}},
+        {{"ARemovalUndoesAnEarlierChange"}, {}, {{{"A"}, "1"}, {{"A"}, std::nullopt}}, {}},
+        {{"ARemovalRemovesTheInheritedVariable"}, {"A=1", "B=2"}, {{{"A"}, std::nullopt}}, {"B=2"}},
+        {{"ARemovalRemovesEveryEntryOfTheName"}, {"A=1", "A=2"}, {{{"A"}, std::nullopt}}, {}},
+        {{"OtherVariablesStayAsTheyAre"}, {"A=1", "B=2", "C=3"}, {{{"B"}, "4"}}, {"A=1", "C=3", "B=4"}},
+        {{"ANameThatStartsAnotherIsNotIt"}, {"AB=1", "A=2"}, {{{"A"}, std::nullopt}}, {"AB=1"}},
+        {{"ALeadingEqualsSignBelongsToTheName"},
          {"=C:=C:\\dir", "C=1"},
-         {{"C", std::nullopt}},
+         {{{"C"}, std::nullopt}},
          {"=C:=C:\\dir"}},
 #ifdef _WIN32
-        {"NamesInOtherCaseAreOneVariable", {"Path=a"}, {{"PATH", "b"}}, {"PATH=b"}},
+        {{"NamesInOtherCaseAreOneVariable"}, {"Path=a"}, {{{"PATH"}, "b"}}, {"PATH=b"}},
 #else
-        {"NamesInOtherCaseAreTwoVariables", {"Path=a"}, {{"PATH", "b"}}, {"Path=a", "PATH=b"}},
+        {{"NamesInOtherCaseAreTwoVariables"}, {"Path=a"}, {{{"PATH"}, "b"}}, {"Path=a", "PATH=b"}},
 #endif
     };
 }
@@ -173,13 +168,9 @@ std::vector<MergeCase> merge_cases()
 INSTANTIATE_TEST_SUITE_P(ChildRunner, EnvironmentMerge, testing::ValuesIn(merge_cases()), CaseName());
 
 #ifdef _WIN32
-struct CommandLineCase {
-    const char* name;
+struct CommandLineCase : NamedCase<CommandLineCase> {
     std::string program;
     std::vector<std::string> args;
-
-    // A failing case shows its name, not its bytes.
-    friend void PrintTo(const CommandLineCase& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
 class CommandLine : public testing::TestWithParam<CommandLineCase> {};
@@ -203,17 +194,17 @@ TEST_P(CommandLine, ReadsBackAsTheProgramAndItsArgumentsUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(
     ChildRunner, CommandLine,
-    testing::Values(CommandLineCase{"PlainWords", "C:\\main6\\main6.exe", {"test01", "main1"}},
-                    CommandLineCase{"FoldersWithSpacesAndAnyLetters",
-                                    "C:\\Users\\Zo\u00eb \u03a9mega\\main6 tests\\main6.exe",
-                                    {"Zo\u00eb \u03a9mega"}},
-                    CommandLineCase{"EmptyArgument", "C:\\main6.exe", {"", "a"}},
-                    CommandLineCase{"Quotes", "C:\\main6.exe", {"a\"b", "\"", "\"quoted\""}},
-                    CommandLineCase{"BackslashesBeforeAQuote", "C:\\main6.exe", {"a\\\"b", "a\\\\\"b"}},
-                    CommandLineCase{
-                        "TrailingBackslashes", "C:\\main6.exe", {"C:\\dir with space\\", "a\\\\"}},
-                    CommandLineCase{"BackslashesElsewhere", "C:\\main6.exe", {"\\\\server\\share", "a\\b c"}},
-                    CommandLineCase{"TabsAndNewlines", "C:\\main6.exe", {"a\tb", "a\nb"}}),
+    testing::Values(
+        CommandLineCase{{"PlainWords"}, "C:\\main6\\main6.exe", {"test01", "main1"}},
+        CommandLineCase{{"FoldersWithSpacesAndAnyLetters"},
+                        "C:\\Users\\Zo\u00eb \u03a9mega\\main6 tests\\main6.exe",
+                        {"Zo\u00eb \u03a9mega"}},
+        CommandLineCase{{"EmptyArgument"}, "C:\\main6.exe", {"", "a"}},
+        CommandLineCase{{"Quotes"}, "C:\\main6.exe", {"a\"b", "\"", "\"quoted\""}},
+        CommandLineCase{{"BackslashesBeforeAQuote"}, "C:\\main6.exe", {"a\\\"b", "a\\\\\"b"}},
+        CommandLineCase{{"TrailingBackslashes"}, "C:\\main6.exe", {"C:\\dir with space\\", "a\\\\"}},
+        CommandLineCase{{"BackslashesElsewhere"}, "C:\\main6.exe", {"\\\\server\\share", "a\\b c"}},
+        CommandLineCase{{"TabsAndNewlines"}, "C:\\main6.exe", {"a\tb", "a\nb"}}),
     CaseName());
 #endif
 

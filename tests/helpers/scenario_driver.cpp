@@ -2,11 +2,14 @@
 // other in a process of its own, so that a test can see their whole standard
 // output, the command interpreter's included, and how the process ends. The
 // run of the program itself never calls most of them. Naming one twice shows
-// that it returns and that a second call does what the first did.
+// that it returns and that a second call does what the first did. "pause"
+// runs the command interpreter's pause alone, just as test01 runs it, so that
+// a test can see what it writes in the same set-up.
 
 #include "scenarios.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
@@ -29,6 +32,7 @@ int main(int argc, char* argv[])
 {
     const std::map<std::string, int (*)()> entries{
         {"main1", main1},
+        {"pause", [] { return static_cast<void>(std::system("pause")), 0; }}, // NOLINT(cert-env33-c)
         {"test01", [] { return test01(), 0; }},
         {"test03", [] { return test03(), 0; }},
         {"test04", [] { return test04(), 0; }},
@@ -38,7 +42,7 @@ int main(int argc, char* argv[])
     const bool known = std::all_of(names.begin(), names.end(),
                                    [&entries](const std::string& name) { return entries.count(name) != 0; });
     if (names.empty() || !known) {
-        std::cerr << "usage: main6_driver {test01|test03|test04|main1}...\n";
+        std::cerr << "usage: main6_driver {test01|test03|test04|main1|pause}...\n";
         return 2;
     }
     for (const std::string& name : names) {

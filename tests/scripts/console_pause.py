@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Runs main1 in a console, the way a user who double-clicks the program sees
-it: on a pseudo-terminal, under Wine. The pause's prompt must follow the
-trace, the program must still be waiting a second later, and a key must end
-it with status 0 at once. Every wait is bounded, and the process and all it
-started are ended when the test ends.
+it: on a pseudo-terminal, under Wine. The pause's prompt, in whatever
+language the system speaks, must follow the trace, the program must still be
+waiting a second later, and a key must end it with status 0 at once. What the
+prompt reads is learnt first from the pause alone, in the same console. Every
+wait is bounded, and each process and all it started are ended when its part
+of the test ends.
 
-usage: console_pause.py COMMAND... (the driver under its emulator, then main1)
+usage: console_pause.py TRACE-FILE DRIVER...
+  TRACE-FILE  what test01 writes before the pause
+  DRIVER...   the scenario driver under its emulator
 """
 
 import os
@@ -15,9 +19,6 @@ import select
 import signal
 import sys
 import time
-
-TRACE = "Person\ndelete Person\n"
-PROMPT = "Press any key to continue"
 
 
 def screen_text(raw):
@@ -84,17 +85,17 @@ class Console:
         os.close(self.fd)
 
 
-def check(console):
-    text = console.read(60, until=lambda text: PROMPT in text)
-    if PROMPT not in text:
-        return f"no pause prompt within 60 s; the console showed {text!r}"
-    if not text.startswith(TRACE + PROMPT):
-        return f"the prompt does not follow the trace alone; the console showed {text!r}"
-
+def waits_for_a_key(console, shown):
+    """Whether the console shows exactly `shown` and waits, even a second
+    later, then ends with status 0 once a key is pressed, showing nothing
+    more. None when it does; else what went wrong."""
+    console.read(60, until=lambda text: text == shown)
     console.watch(1)
+    text = console.read(0)
+    if text != shown:
+        return f"the console showed {text!r} where it should show {shown!r}"
     if not console.running():
         return f"the pause did not wait for a key: exit status {console.status}"
-
     os.write(console.fd, b"x")
     status = console.wait(10)
     if status is None:
@@ -107,10 +108,37 @@ def check(console):
     return None
 
 
-def main():
-    console = Console(sys.argv[1:])
+def learn_prompt(driver):
+    """What the pause alone shows in this console before its key, once the
+    console has shown nothing new for a second."""
+    console = Console(driver + ["pause"])
     try:
-        failure = check(console)
+        deadline = time.monotonic() + 60
+        text, changed = "", time.monotonic()
+        while time.monotonic() < deadline:
+            now = console.read(0.1)
+            if now != text:
+                text, changed = now, time.monotonic()
+            elif text and time.monotonic() - changed >= 1:
+                break
+        if not text:
+            raise SystemExit("FAILED: the pause alone showed nothing within 60 s")
+        failure = waits_for_a_key(console, text)
+        if failure:
+            raise SystemExit(f"FAILED: the pause alone: {failure}")
+        return text
+    finally:
+        console.end()
+
+
+def main():
+    with open(sys.argv[1], encoding="utf-8") as trace_file:
+        trace = trace_file.read()
+    driver = sys.argv[2:]
+    prompt = learn_prompt(driver)
+    console = Console(driver + ["main1"])
+    try:
+        failure = waits_for_a_key(console, trace + prompt)
     finally:
         console.end()
     if failure:

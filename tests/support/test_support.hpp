@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 // Where the tests find what they run: beside the test program itself, in
@@ -25,10 +26,6 @@ std::string read_file(const std::string& path);
 // What the program writes when it runs: twenty lines, each ended by '\n'.
 inline std::string expected_output() { return read_file(test_file("expected_output.txt")); }
 
-// What test01, and so main1, writes before the pause: one object built and
-// destroyed.
-inline const char* const test01_trace = "Person\ndelete Person\n";
-
 // Names each case of a parameterised test after the case's own name.
 struct CaseName {
     template <class Case>
@@ -36,4 +33,13 @@ struct CaseName {
     {
         return param.param.name;
     }
+};
+
+// The base of every table's case: its name, which also names the test, and
+// which a failing case shows in place of its bytes.
+template <class Case>
+struct NamedCase {
+    const char* name;
+
+    friend void PrintTo(const Case& shown, std::ostream* stream) { *stream << shown.name; }
 };
