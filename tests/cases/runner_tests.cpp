@@ -4,6 +4,7 @@
 
 #include "child_process.hpp"
 #include "native_text.hpp"
+#include "pause_stand_in.hpp"
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>
@@ -47,6 +48,26 @@ TEST(ChildRunner, ThrowsWithTheSystemsReasonWhenTheProgramCannotStart)
         ADD_FAILURE() << "reported exit status " << run.exit_code << " for a program that does not exist";
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), testing::HasSubstr("cannot start " + program));
+        EXPECT_THAT(error.what(), testing::HasSubstr(reason));
+    }
+}
+
+TEST(ChildRunner, ThrowsNamingTheTemporaryFolderAndWhyWhenNoFileCanBeMadeThere)
+{
+    const std::string folder = test_file("no such folder");
+#ifdef _WIN32
+    // Where the runner also keeps the output of every child.
+    const ScopedEnvironment temporary({{"TMP", folder}, {"TEMP", folder}});
+    const std::string reason = "error 3: "; // ERROR_PATH_NOT_FOUND
+#else
+    const ScopedEnvironment temporary({{"TMPDIR", folder}});
+    const std::string reason = std::strerror(ENOENT);
+#endif
+    try {
+        const std::string made = make_unique_file("main6-test");
+        ADD_FAILURE() << "reported " << made << " as made";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("cannot make a file in the temporary folder " + folder));
         EXPECT_THAT(error.what(), testing::HasSubstr(reason));
     }
 }
@@ -168,6 +189,36 @@ std::vector<MergeCase> merge_cases()
 INSTANTIATE_TEST_SUITE_P(ChildRunner, EnvironmentMerge, testing::ValuesIn(merge_cases()), CaseName());
 
 #ifdef _WIN32
+struct DepthCase : NamedCase<DepthCase> {
+    std::size_t length; // of the folder's path
+    bool too_deep;
+};
+
+class FolderDepth : public testing::TestWithParam<DepthCase> {};
+
+// The longest path that the suite starts a program by is the folder's and
+// "\\stand-in\\pause.exe", 19 characters more.
+TEST_P(FolderDepth, StopsTheSuiteOnlyWhereWindowsCannotStartItsPrograms)
+{
+    const std::string folder = "C:\\" + std::string(GetParam().length - 3, 'a');
+    const std::string said = folder_too_deep(folder);
+    if (GetParam().too_deep) {
+        const std::string longest = std::to_string(GetParam().length + 19);
+        EXPECT_THAT(said, testing::HasSubstr("paths of up to " + longest + " characters"));
+        EXPECT_THAT(said, testing::HasSubstr("none of 260 or more"));
+        EXPECT_THAT(said, testing::HasSubstr("nearer the root of the drive"));
+    } else {
+        EXPECT_EQ(said, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChildRunner, FolderDepth,
+                         testing::Values(DepthCase{{"Short"}, 20, false},
+                                         DepthCase{{"DeepButWithinTheLimit"}, 240, false},
+                                         DepthCase{{"AtTheLimit"}, 241, true},
+                                         DepthCase{{"FarTooDeep"}, 300, true}),
+                         CaseName());
+
 struct CommandLineCase : NamedCase<CommandLineCase> {
     std::string program;
     std::vector<std::string> args;

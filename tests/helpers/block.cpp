@@ -9,9 +9,10 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "native_text.hpp"
 
 #include <string>
+#include <system_error>
 #else
 #include <unistd.h>
 #endif
@@ -31,12 +32,13 @@ void block()
 unsigned long start_blocking_child()
 {
 #ifdef _WIN32
-    std::wstring program(MAX_PATH, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-    if (length == 0 || length == program.size()) {
+    std::wstring program;
+    try {
+        program = module_path();
+    } catch (const std::system_error& error) {
+        std::cerr << "main6_block: " << error.what() << '\n';
         return 0;
     }
-    program.resize(length);
     std::wstring line = L"\"" + program + L"\" child";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

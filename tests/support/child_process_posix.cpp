@@ -100,13 +100,13 @@ TempFile make_temp_file()
 
 std::string make_unique_file(const std::string& stem)
 {
-    const char* const directory = std::getenv("TMPDIR");
-    std::string path =
-        std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/" + stem + "-XXXXXX";
+    const char* const variable = std::getenv("TMPDIR");
+    const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+    std::string path = directory + "/" + stem + "-XXXXXX";
     const int descriptor = mkstemp(path.data());
     if (descriptor == -1) {
         const int error = errno;
-        fail("cannot make a file " + path, error);
+        fail("cannot make a file in the temporary folder " + directory, error);
     }
     close(descriptor);
     return path;

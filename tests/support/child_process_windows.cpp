@@ -69,6 +69,7 @@ public:
     }
 
     [[nodiscard]] HANDLE get() const { return value_; }
+    HANDLE release() { return std::exchange(value_, nullptr); }
     HANDLE* out()
     {
         reset();
@@ -86,23 +87,53 @@ private:
     HANDLE value_ = nullptr;
 };
 
+// The temporary folder, ending in a backslash, however long it is.
+std::wstring temporary_folder()
+{
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+        if (length == 0) {
+            fail("cannot find the temporary folder");
+        }
+        if (length < folder.size()) {
+            folder.resize(length);
+            return folder;
+        }
+        folder.resize(length + 1);
+    }
+}
+
+// A new file in the temporary folder, of a name that no other process can
+// pick: the stem, this process's id and a count. CREATE_NEW never opens a
+// file that is there already, left by an earlier process of the same id.
+// Not GetTempFileNameW, which cuts the folder to MAX_PATH - 14 characters,
+// and under Wine reports a file made that it could not make.
+std::pair<Handle, std::string> create_unique_file(const std::string& stem, DWORD attributes)
+{
+    static unsigned long count = 0;
+    const std::wstring folder = temporary_folder();
+    for (;;) {
+        const std::wstring path = folder + widen(stem) + L"-" + std::to_wstring(GetCurrentProcessId()) +
+                                  L"-" + std::to_wstring(++count) + L".tmp";
+        HANDLE handle =
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, CREATE_NEW, attributes, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            return {Handle(handle), narrow(path)};
+        }
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_EXISTS) {
+            fail("cannot make a file in the temporary folder " + narrow(folder), code);
+        }
+    }
+}
+
 } // namespace
 
 std::string make_unique_file(const std::string& stem)
 {
-    std::wstring directory(MAX_PATH + 1, L'\0');
-    const DWORD length = GetTempPathW(static_cast<DWORD>(directory.size()), directory.data());
-    if (length == 0 || length > directory.size()) {
-        fail("cannot find the temporary directory");
-    }
-    directory.resize(length);
-    std::wstring path(MAX_PATH + 1, L'\0');
-    // Takes up to three characters of the stem.
-    if (GetTempFileNameW(directory.c_str(), widen(stem).c_str(), 0, path.data()) == 0) {
-        const DWORD code = GetLastError();
-        fail("cannot make a file in " + narrow(directory), code);
-    }
-    return narrow(path.c_str());
+    return create_unique_file(stem, FILE_ATTRIBUTE_NORMAL).second;
 }
 
 namespace {
@@ -111,17 +142,10 @@ TempFile make_temp_file()
 {
     // Not tmpfile(): msvcrt draws its names from a sequence that starts alike
     // in every process, so two tests run at once can pick the same file.
-    const std::string path = make_unique_file("m6");
-    const std::wstring wide_path = widen(path);
-    HANDLE handle = CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, TRUNCATE_EXISTING,
-                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        DeleteFileW(wide_path.c_str());
-        fail("cannot open the temporary file " + path, code);
-    }
+    auto [file_handle, path] =
+        create_unique_file("main6-child", FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
     // From here on, closing the handle removes the file.
+    HANDLE handle = file_handle.release();
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
     if (fd == -1) {
         const int error = errno;

@@ -2,6 +2,7 @@
 
 #include "native_text.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -10,18 +11,7 @@
 std::string test_directory()
 {
 #ifdef _WIN32
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            throw std::runtime_error("cannot find the test program: error " + std::to_string(GetLastError()));
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(2 * path.size());
-    }
+    const std::wstring path = module_path();
     return narrow(std::filesystem::path(path).parent_path().wstring());
 #else
     std::error_code error;
@@ -53,6 +43,29 @@ std::string test_program(const std::string& name)
 #else
     return test_file(name);
 #endif
+}
+
+std::string folder_too_deep(const std::string& directory)
+{
+#ifdef _WIN32
+    // Windows starts no program by a path of MAX_PATH characters or more,
+    // whether long paths are enabled or not.
+    std::size_t longest = 0;
+    for (const char* name : {"main6.exe", "main6_driver.exe", "main6_block.exe", "stand-in\\pause.exe"}) {
+        longest = std::max(longest, widen(directory + "\\" + name).size());
+    }
+    if (longest >= MAX_PATH) {
+        return "this folder is too deep for Windows: the programs that the tests start have paths of up to " +
+               std::to_string(longest) + " characters, and Windows starts none of " +
+               std::to_string(MAX_PATH) +
+               " or more. Unpack the test package nearer the root of the drive, as in C:\\main6-tests, and "
+               "run "
+               "main6_tests.exe there.";
+    }
+#else
+    static_cast<void>(directory);
+#endif
+    return {};
 }
 
 std::filesystem::path native_path(const std::string& path)

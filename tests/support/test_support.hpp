@@ -17,6 +17,10 @@ std::string test_file(const std::string& name);
 // A program beside the test program: "main6" is main6.exe on Windows.
 std::string test_program(const std::string& name);
 
+// Why the programs that the tests start cannot be started from the folder
+// where the test program is, or nothing when they can.
+std::string folder_too_deep(const std::string& directory);
+
 // A UTF-8 path as the file system calls take it: on Windows, UTF-16.
 std::filesystem::path native_path(const std::string& path);
 
