@@ -206,7 +206,7 @@ endforeach()
 
 if(CPACK_MAIN6_WINDOWS)
   # The runs started a Wine server, which would stay a while longer.
-  execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX} ${CPACK_MAIN6_WINESERVER} -k
-                  OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX}
+                          sh ${CPACK_MAIN6_SOURCE_DIR}/tests/scripts/wine_session.sh end - ${CPACK_MAIN6_WINESERVER})
 endif()
 file(REMOVE_RECURSE "${CPACK_TOPLEVEL_DIRECTORY}/check")

@@ -31,11 +31,11 @@ std::string as_console_text(const std::string& text)
 {
 #ifdef _WIN32
     std::string crlf;
-    for (const char c : text) {
-        if (c == '\n') {
+    for (const char character : text) {
+        if (character == '\n') {
             crlf += '\r';
         }
-        crlf += c;
+        crlf += character;
     }
     return crlf;
 #else
@@ -174,6 +174,8 @@ int failed_write_error(Output output)
         throw std::runtime_error("cannot create a pipe: error " + std::to_string(GetLastError()));
     }
     CloseHandle(read_end);
+    // A handle goes to the C runtime as an integer.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), 0);
     if (descriptor == -1) {
         CloseHandle(write_end);

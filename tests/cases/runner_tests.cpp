@@ -233,6 +233,7 @@ TEST_P(CommandLine, ReadsBackAsTheProgramAndItsArgumentsUnchanged)
     wchar_t** const parsed = CommandLineToArgvW(line.c_str(), &count);
     ASSERT_NE(parsed, nullptr) << "error " << GetLastError();
     std::vector<std::string> read;
+    read.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         read.push_back(narrow(parsed[i])); // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     }

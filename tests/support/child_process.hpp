@@ -46,7 +46,7 @@ struct ChildOptions {
 };
 
 struct ChildResult {
-    int exit_code; // the exit status, or -N when signal N ended the process
+    int exit_code; // the exit status; on POSIX -N when signal N ended the process
     std::string out;
     std::string err;
     bool timed_out;

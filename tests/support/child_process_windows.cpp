@@ -29,9 +29,12 @@ namespace {
 std::string describe(DWORD code)
 {
     wchar_t* text = nullptr;
+    // The call's own way to hand back the buffer that it allocates.
+    auto* const buffer =
+        reinterpret_cast<wchar_t*>(&text); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
                                             FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+                                        nullptr, code, 0, buffer, 0, nullptr);
     std::wstring message = length > 0 ? std::wstring(text, length) : std::wstring(L"no description");
     LocalFree(text);
     while (!message.empty() && std::iswspace(message.back()) != 0) {
@@ -146,17 +149,19 @@ TempFile make_temp_file()
         create_unique_file("main6-child", FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
     // From here on, closing the handle removes the file.
     HANDLE handle = file_handle.release();
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-    if (fd == -1) {
+    // A handle goes to the C runtime as an integer.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (descriptor == -1) {
         const int error = errno;
         CloseHandle(handle);
         throw std::runtime_error("cannot take the temporary file " + path +
                                  " as a descriptor: " + std::strerror(error));
     }
-    TempFile file(_fdopen(fd, "w+b"));
+    TempFile file(_fdopen(descriptor, "w+b"));
     if (!file) {
         const int error = errno;
-        _close(fd);
+        _close(descriptor);
         throw std::runtime_error("cannot open a stream on the temporary file " + path + ": " +
                                  std::strerror(error));
     }
@@ -173,14 +178,14 @@ std::string quote_argument(const std::string& arg)
     }
     std::string quoted = "\"";
     std::size_t backslashes = 0;
-    for (const char c : arg) {
-        if (c == '\\') {
+    for (const char character : arg) {
+        if (character == '\\') {
             ++backslashes;
             continue;
         }
-        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        quoted.append(character == '"' ? 2 * backslashes + 1 : backslashes, '\\');
         backslashes = 0;
-        quoted += c;
+        quoted += character;
     }
     quoted.append(2 * backslashes, '\\');
     return quoted + "\"";
@@ -197,18 +202,19 @@ std::wstring environment_block(const ChildOptions& options)
         if (strings == nullptr) {
             fail("cannot read the environment");
         }
+        // The block is one C array of strings, one after the other.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
         for (const wchar_t* entry = strings; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
             inherited.push_back(narrow(entry));
         }
         FreeEnvironmentStringsW(strings);
     }
-    std::vector<std::wstring> variables;
-    for (const std::string& variable : merged_environment(std::move(inherited), options.environment)) {
-        variables.push_back(widen(variable));
-    }
-    std::sort(variables.begin(), variables.end(), [](const std::wstring& a, const std::wstring& b) {
-        const std::wstring name_a = a.substr(0, a.find(L'=', 1));
-        const std::wstring name_b = b.substr(0, b.find(L'=', 1));
+    const std::vector<std::string> merged = merged_environment(inherited, options.environment);
+    std::vector<std::wstring> variables(merged.size());
+    std::transform(merged.begin(), merged.end(), variables.begin(), widen);
+    std::sort(variables.begin(), variables.end(), [](const std::wstring& left, const std::wstring& right) {
+        const std::wstring name_a = left.substr(0, left.find(L'=', 1));
+        const std::wstring name_b = right.substr(0, right.find(L'=', 1));
         return CompareStringOrdinal(name_a.c_str(), static_cast<int>(name_a.size()), name_b.c_str(),
                                     static_cast<int>(name_b.size()), TRUE) == CSTR_LESS_THAN;
     });
@@ -224,7 +230,9 @@ std::wstring environment_block(const ChildOptions& options)
 
 HANDLE inheritable(std::FILE* file)
 {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    // The C runtime hands a handle back as an integer.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     if (handle == INVALID_HANDLE_VALUE) {
         const int error = errno;
         throw std::runtime_error(std::string("a temporary file has no handle: ") + std::strerror(error));

@@ -27,9 +27,7 @@ std::string test_file(const std::string& name)
 {
 #ifdef _WIN32
     std::string windows_name = name;
-    for (char& c : windows_name) {
-        c = c == '/' ? '\\' : c;
-    }
+    std::replace(windows_name.begin(), windows_name.end(), '/', '\\');
     return test_directory() + "\\" + windows_name;
 #else
     return test_directory() + "/" + name;
