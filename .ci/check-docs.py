@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Reads the project's Markdown as GitHub renders it, through cmark-gfm.
+
+usage: check-docs.py check FILE...   fails on a code fence that is never
+                                     closed, a heading or a link that a code
+                                     block swallows, and a link to a heading
+                                     or a file that is not there
+       check-docs.py shell FILE [HEADING]
+                                     writes FILE's sh blocks, or those under
+                                     the heading, in order, as one script
+                                     that stops at the first failing command
+       check-docs.py filters FILE... writes each --gtest_filter pattern
+"""
+
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+NS = "{http://commonmark.org/xml/1.0}"
+FENCE = re.compile(r"^ {0,3}(`{3,}|~{3,})")
+BARE_FENCE = re.compile(r"^ *(`{3,}|~{3,})\s*$")
+HEADING = re.compile(r"^ {0,3}#{1,6}\s")
+LINK = re.compile(r"\[[^\]]+\]\([^)\s]+\)")
+FILTER = re.compile(r"--gtest_filter=['\"]?([^'\"\s`]+)")
+
+
+def rendered(path):
+    """The document tree that cmark-gfm makes of the file."""
+    xml = subprocess.run(["cmark-gfm", "--sourcepos", "-t", "xml", path],
+                         check=True, capture_output=True).stdout
+    return ElementTree.fromstring(xml)
+
+
+def lines_of(node):
+    """The first and the last line of the source that a node stands for."""
+    start, end = node.get("sourcepos").split("-")
+    return int(start.split(":")[0]), int(end.split(":")[0])
+
+
+def text_of(node):
+    return "".join(part.text or "" for part in node.iter() if part.tag in (NS + "text", NS + "code"))
+
+
+def slug(title):
+    """The anchor that GitHub gives a heading."""
+    kept = "".join(c for c in title.lower() if c.isalnum() or c in " -_")
+    return kept.replace(" ", "-")
+
+
+def anchors(path):
+    return {slug(text_of(heading)) for heading in rendered(path).iter(NS + "heading")}
+
+
+def check(path):
+    """The faults found in one file, each with its line."""
+    source = open(path, encoding="utf-8").read().split("\n")
+    tree = rendered(path)
+    faults = []
+    blocks = [lines_of(block) for block in tree.iter(NS + "code_block")]
+
+    # Every code block is fenced, and ends on a fence of its own: one that
+    # does not runs on to the end of the file and swallows all after it.
+    for first, last in blocks:
+        if not FENCE.match(source[first - 1]):
+            faults.append(f"{path}:{first}: a code block without a fence: text indented by four spaces?")
+        elif first == last or not BARE_FENCE.match(source[last - 1]):
+            faults.append(f"{path}:{first}: this code fence is never closed: the block runs to line {last}")
+
+    # What reads as a heading or a link in the source, outside its fences,
+    # must not have become code.
+    inside = False
+    for number, line in enumerate(source, 1):
+        if FENCE.match(line):
+            inside = not inside
+            continue
+        if inside or not (HEADING.match(line) or LINK.search(line.replace("`", ""))):
+            continue
+        if any(first <= number <= last for first, last in blocks):
+            faults.append(f"{path}:{number}: a code block swallows this heading or link: {line.strip()}")
+
+    own = anchors(path)
+    folder = os.path.dirname(path)
+    for link in tree.iter(NS + "link"):
+        target = link.get("destination")
+        if re.match(r"^[a-z]+:", target):
+            continue
+        name, _, fragment = target.partition("#")
+        other = os.path.join(folder, name) if name else path
+        if name and not os.path.exists(other):
+            faults.append(f"{path}: the link to {target} names no file")
+        elif fragment and fragment not in (anchors(other) if name else own):
+            faults.append(f"{path}: the link to {target} names no heading")
+    return faults
+
+
+def shell(path, heading=None):
+    """The file's sh blocks, or those under the heading, as one script, each
+    shown before it runs."""
+    script = ["set -euo pipefail"]
+    under = None
+    for block in rendered(path).iter():
+        if block.tag == NS + "heading":
+            under = text_of(block)
+        if block.tag == NS + "code_block" and block.get("info") == "sh" and heading in (None, under):
+            first, _ = lines_of(block)
+            script.append(f"echo '==> {path}:{first}' >&2")
+            script.append((block.text or "").rstrip("\n"))
+    return "\n".join(script) + "\n"
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "filters"):
+        sys.exit(__doc__)
+    command, paths = sys.argv[1], sys.argv[2:]
+    if command == "check":
+        faults = [fault for path in paths for fault in check(path)]
+        for fault in faults:
+            print(fault, file=sys.stderr)
+        if faults:
+            return 1
+        print(f"{', '.join(paths)}: every fence closed, no heading or link in code, every link found")
+    elif command == "shell":
+        sys.stdout.write(shell(*paths[:2]))
+    else:
+        for path in paths:
+            for pattern in FILTER.findall(open(path, encoding="utf-8").read()):
+                print(pattern)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
