@@ -5,6 +5,8 @@
 // the shell behind system() finds it as "pause" on PATH; on Windows system()
 // starts it as the command interpreter that COMSPEC names, with "/c pause".
 
+#include "pause_line.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +32,9 @@ std::optional<std::filesystem::path> log_path()
 int main()
 {
     if (const auto log = log_path()) {
-        std::ofstream(*log, std::ios::app) << "pause ran\n";
+        std::ofstream(*log, std::ios::app) << pause_ran << '\n';
     } else {
-        std::cout << "pause ran" << std::endl;
+        std::cout << pause_ran << std::endl;
     }
     const char* const status = std::getenv("PAUSE_STATUS");
     constexpr int decimal = 10;

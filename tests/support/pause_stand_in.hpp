@@ -2,6 +2,7 @@
 
 #include "child_process.hpp"
 #include "native_text.hpp"
+#include "pause_line.hpp"
 #include "test_support.hpp"
 
 #include <cstdlib>
@@ -158,7 +159,7 @@ public:
         }
         std::size_t count = 0;
         for (std::string line; std::getline(log, line);) {
-            if (line == "pause ran") {
+            if (line == pause_ran) {
                 ++count;
             }
         }
