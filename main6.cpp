@@ -76,14 +76,20 @@ int exit_status()
     return EXIT_FAILURE;
 }
 
-int main1()
+// A free store with nothing left to give is a failure like any other, said
+// in one line, rather than an abort that dumps core. The lines already
+// written stay written.
+int run(void (*scenario)())
 {
-    test01();
+    try {
+        scenario();
+    } catch (const bad_alloc&) {
+        cerr << "main6: memory exhausted" << endl;
+        return EXIT_FAILURE;
+    }
     return exit_status();
 }
 
-int main()
-{
-    test04();
-    return exit_status();
-}
+int main1() { return run(test01); }
+
+int main() { return run(test04); }

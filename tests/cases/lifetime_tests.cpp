@@ -3,13 +3,15 @@
 // use on which block.
 
 #include "allocation_log.hpp"
-#include "cout_capture.hpp"
 #include "pause_stand_in.hpp"
 #include "scenario_table.hpp"
+#include "stream_capture.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,11 +24,11 @@ class Scenario : public testing::TestWithParam<ScenarioCase> {};
 TEST_P(Scenario, WritesExactlyItsLinesEachFlushedAsItEndsOnEveryCall)
 {
     const PauseStandIn pause;
-    CoutCapture capture;
+    StreamCapture capture;
     std::string expected;
     for (std::size_t call = 1; call <= calls; ++call) {
         GetParam().run();
-        expected += GetParam().output;
+        expected += GetParam().output();
         EXPECT_EQ(capture.text(), expected) << "after call " << call;
         EXPECT_EQ(pause.calls(), GetParam().pauses ? call : 0) << "after call " << call;
     }
@@ -36,7 +38,7 @@ TEST_P(Scenario, WritesExactlyItsLinesEachFlushedAsItEndsOnEveryCall)
 TEST_P(Scenario, GivesBackTheBlockItTookWithTheMatchingFormOnEveryCall)
 {
     const PauseStandIn pause;
-    const CoutCapture capture;
+    const StreamCapture capture;
     AllocationLog log;
     for (std::size_t call = 1; call <= calls; ++call) {
         GetParam().run();
@@ -77,7 +79,7 @@ TEST_P(Main1Call, ReturnsZeroWhateverThePauseReportsOnEveryCall)
     if (GetParam().status != nullptr) {
         pause.emplace(GetParam().status);
     }
-    CoutCapture capture;
+    StreamCapture capture;
     std::string expected;
     for (std::size_t call = 1; call <= calls; ++call) {
         EXPECT_EQ(main1(), 0) << "call " << call;
@@ -92,6 +94,38 @@ TEST_P(Main1Call, ReturnsZeroWhateverThePauseReportsOnEveryCall)
 INSTANTIATE_TEST_SUITE_P(InProcess, Main1Call,
                          testing::Values(PauseCase{{"PauseSucceeds"}, "0"}, PauseCase{{"PauseFails"}, "3"},
                                          PauseCase{{"PauseIsNoCommand"}, nullptr}),
+                         CaseName());
+
+struct EntryCase : NamedCase<EntryCase> {
+    int (*entry)();
+    Form form; // of the allocation that its scenario makes
+};
+
+class OutOfMemory : public testing::TestWithParam<EntryCase> {};
+
+// The scenario's one allocation fails: the entry says so in one line on
+// standard error, writes no trace and no pause, and reports a failure; a
+// second call, with the same failure, does the same.
+TEST_P(OutOfMemory, SaysSoOnStandardErrorAndReturnsFailureOnEveryCall)
+{
+    const PauseStandIn pause;
+    const StreamCapture out;
+    const StreamCapture err(std::cerr);
+    std::string expected;
+    for (std::size_t call = 1; call <= calls; ++call) {
+        const NextAllocationFails refused(GetParam().form);
+        EXPECT_EQ(GetParam().entry(), EXIT_FAILURE) << "call " << call;
+        EXPECT_TRUE(refused.failed()) << "call " << call << " made no allocation of that form";
+        expected += "main6: memory exhausted\n";
+    }
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(err.text(), expected);
+    EXPECT_EQ(pause.calls(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(InProcess, OutOfMemory,
+                         testing::Values(EntryCase{{"Main6"}, main6_main, Form::array},
+                                         EntryCase{{"Main1"}, main1, Form::single}),
                          CaseName());
 
 } // namespace

@@ -26,23 +26,6 @@
 
 namespace {
 
-// A console stream in text mode ends each line with CRLF on Windows.
-std::string as_console_text(const std::string& text)
-{
-#ifdef _WIN32
-    std::string crlf;
-    for (const char character : text) {
-        if (character == '\n') {
-            crlf += '\r';
-        }
-        crlf += character;
-    }
-    return crlf;
-#else
-    return text;
-#endif
-}
-
 // The variable that CI services set. The children get the test's
 // environment with it set and without it, so that what they do cannot
 // depend on where the suite runs.
@@ -201,7 +184,10 @@ TEST_P(FailedOutput, SaysWhyOnStandardErrorAndExitsNonZero)
     ChildOptions options;
     options.args = GetParam().args;
     options.output = GetParam().output;
-    apply(pause_succeeding(), options);
+    // main1's pause is the stand-in, which writes nothing on standard error:
+    // a command interpreter may put its own complaint about the failed
+    // output there, and this case is about main6's.
+    apply(pause_stand_in("0"), options);
     const ChildResult run =
         run_child(test_program(GetParam().args.empty() ? "main6" : "main6_driver"), options);
 
@@ -222,6 +208,30 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{{"StandardOutputClosed"}, {"main1"}, Output::closed}),
     CaseName());
 
+struct EntryCase : NamedCase<EntryCase> {
+    std::string entry; // main6_out_of_memory's argument
+};
+
+class OutOfMemoryRun : public testing::TestWithParam<EntryCase> {};
+
+// The process whose free store refuses the scenario's allocation says so in
+// one line, writes no trace, and exits with a failure rather than by abort.
+TEST_P(OutOfMemoryRun, SaysSoOnStandardErrorAndExitsWithFailure)
+{
+    ChildOptions options;
+    options.args = {GetParam().entry};
+    apply(pause_stand_in("0"), options);
+    const ChildResult run = run_child(test_program("main6_out_of_memory"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, as_console_text("main6: memory exhausted\n"));
+    EXPECT_EQ(run.exit_code, EXIT_FAILURE) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Main6, OutOfMemoryRun, testing::Values(EntryCase{{"Main"}, "main6"}), CaseName());
+INSTANTIATE_TEST_SUITE_P(Main1, OutOfMemoryRun, testing::Values(EntryCase{{"Main1"}, "main1"}), CaseName());
+
 class ScenarioProcess : public testing::TestWithParam<std::tuple<ScenarioCase, CiCase>> {};
 
 // Each scenario, called twice, in a process that takes its storage from the
@@ -239,7 +249,7 @@ TEST_P(ScenarioProcess, WritesExactlyItsLinesOnEachCallAndExitsZero)
     // The captured output is a file, where a line that is not flushed would
     // wait in the stream's buffer and land after the pause's own output.
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, repeated(scenario.output, pause_text));
+    EXPECT_EQ(run.out, repeated(scenario.output(), pause_text));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }

@@ -12,22 +12,23 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #ifdef _WIN32
 #include <shellapi.h>
 #else
-#include <sys/types.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <fstream>
 #endif
 
 namespace {
@@ -72,84 +73,96 @@ TEST(ChildRunner, ThrowsNamingTheTemporaryFolderAndWhyWhenNoFileCanBeMadeThere)
     }
 }
 
-// Whether the process has ended within the time given. An ended process
-// whose parent has not reaped it yet counts as ended.
-bool ends_within(unsigned long pid, std::chrono::milliseconds time)
-{
-#ifdef _WIN32
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-    if (process == nullptr) {
-        // No such process any more.
-        return GetLastError() == ERROR_INVALID_PARAMETER;
+// A file that main6_block locks, and whether it is free again: then every
+// process that held it has ended.
+class LockFile {
+public:
+    LockFile() : path_(make_unique_file("main6-lock")) {}
+    ~LockFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(native_path(path_), ignored);
     }
-    const DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(time.count()));
-    CloseHandle(process);
-    return waited == WAIT_OBJECT_0;
-#else
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    for (;;) {
-        if (kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) {
-            return true;
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+    // Whether the file is free within the time given.
+    [[nodiscard]] bool freed_within(std::chrono::milliseconds time) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        while (!free()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            constexpr std::chrono::milliseconds poll_interval{10};
+            std::this_thread::sleep_for(poll_interval);
         }
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // "PID (NAME) STATE ...": Z for a zombie.
-        const std::size_t name_end = line.rfind(')');
-        if (name_end != std::string::npos && line.compare(name_end + 1, 3, " Z ") == 0) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        return true;
+    }
+
+private:
+    [[nodiscard]] bool free() const
+    {
+#ifdef _WIN32
+        HANDLE file = CreateFileW(widen(path_).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
             return false;
         }
-        constexpr std::chrono::milliseconds poll_interval{10};
-        std::this_thread::sleep_for(poll_interval);
-    }
+        CloseHandle(file);
+        return true;
+#else
+        const int descriptor = open(path_.c_str(), O_RDONLY); // NOLINT(cppcoreguidelines-pro-type-vararg)
+        if (descriptor == -1) {
+            return false;
+        }
+        const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+        close(descriptor);
+        return locked;
 #endif
-}
-
-// How long a process may take to go once the runner has ended it.
-constexpr std::chrono::seconds ending_time{10};
-
-// The process ids that main6_block writes: its own, then its child's.
-std::vector<unsigned long> reported_ids(const std::string& out)
-{
-    std::istringstream words(out);
-    std::vector<unsigned long> ids;
-    for (unsigned long id = 0; words >> id;) {
-        ids.push_back(id);
     }
-    return ids;
-}
+
+    std::string path_;
+};
+
+// How long the processes may take to go once the runner has ended them.
+constexpr std::chrono::seconds ending_time{10};
 
 TEST(ChildRunner, EndsTheChildAndEverythingItStartedAtTheTimeout)
 {
+    const LockFile lock;
     ChildOptions options;
-    options.args = {"wait"};
-    // Time enough to start, under Wine too.
-    constexpr std::chrono::seconds start_time{5};
-    options.timeout = start_time;
-    const ChildResult run = run_child(test_program("main6_block"), options);
+    options.args = {"wait", lock.path()};
+    // However slowly the child starts, one timeout comes after it is ready:
+    // each attempt that ended it before that waits twice as long.
+    options.timeout = std::chrono::seconds(1);
+    ChildResult run = run_child(test_program("main6_block"), options);
+    constexpr std::chrono::seconds longest_timeout{64};
+    while (run.out.empty() && run.err.empty() && options.timeout < longest_timeout) {
+        ASSERT_TRUE(lock.freed_within(ending_time)) << "a child ended before it was ready still runs";
+        options.timeout *= 2;
+        run = run_child(test_program("main6_block"), options);
+    }
 
     EXPECT_TRUE(run.timed_out);
-    const std::vector<unsigned long> ids = reported_ids(run.out);
-    ASSERT_EQ(ids.size(), 2U) << "main6_block did not start its child in time: " << run.out << run.err;
-    EXPECT_TRUE(ends_within(ids[0], ending_time)) << "the child " << ids[0] << " still runs";
-    EXPECT_TRUE(ends_within(ids[1], ending_time)) << "the child's own child " << ids[1] << " still runs";
+    ASSERT_EQ(run.out, as_console_text("ready\n")) << run.err;
+    EXPECT_TRUE(lock.freed_within(ending_time)) << "the child, or the child it started, still runs";
 }
 
 TEST(ChildRunner, EndsWhatTheChildLeftRunningWhenItExits)
 {
+    const LockFile lock;
     ChildOptions options;
-    options.args = {"leave"};
+    options.args = {"leave", lock.path()};
     const ChildResult run = run_child(test_program("main6_block"), options);
 
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::vector<unsigned long> ids = reported_ids(run.out);
-    ASSERT_EQ(ids.size(), 2U) << run.out;
-    EXPECT_TRUE(ends_within(ids[1], ending_time)) << "the child left " << ids[1] << " running";
+    ASSERT_EQ(run.out, as_console_text("ready\n"));
+    EXPECT_TRUE(lock.freed_within(ending_time)) << "the child left a process running";
 }
 
 struct MergeCase : NamedCase<MergeCase> {
@@ -189,34 +202,36 @@ std::vector<MergeCase> merge_cases()
 INSTANTIATE_TEST_SUITE_P(ChildRunner, EnvironmentMerge, testing::ValuesIn(merge_cases()), CaseName());
 
 #ifdef _WIN32
-struct DepthCase : NamedCase<DepthCase> {
-    std::size_t length; // of the folder's path
+struct StartFailureCase : NamedCase<StartFailureCase> {
+    std::size_t length; // of the program's path
     bool too_deep;
 };
 
-class FolderDepth : public testing::TestWithParam<DepthCase> {};
+class StartFailure : public testing::TestWithParam<StartFailureCase> {};
 
-// The longest path that the suite starts a program by is the folder's and
-// "\\stand-in\\pause.exe", 19 characters more.
-TEST_P(FolderDepth, StopsTheSuiteOnlyWhereWindowsCannotStartItsPrograms)
+// Only a start that failed by a path that Windows cannot start a program by
+// is blamed on the folder's depth; any other failure is told as it is.
+TEST_P(StartFailure, BlamesTheFolderOnlyWhereThePathIsTooLongForWindows)
 {
-    const std::string folder = "C:\\" + std::string(GetParam().length - 3, 'a');
-    const std::string said = folder_too_deep(folder);
+    const std::string program = "C:\\" + std::string(GetParam().length - 3, 'a');
+    const std::string reason = "error 206: The filename or extension is too long.";
+    const std::string said = start_failure(program, reason);
+    EXPECT_THAT(said, testing::HasSubstr(reason));
     if (GetParam().too_deep) {
-        const std::string longest = std::to_string(GetParam().length + 19);
-        EXPECT_THAT(said, testing::HasSubstr("paths of up to " + longest + " characters"));
-        EXPECT_THAT(said, testing::HasSubstr("none of 260 or more"));
+        EXPECT_THAT(said,
+                    testing::HasSubstr("too deep for Windows: it cannot start " + program + ", a path of " +
+                                       std::to_string(GetParam().length) + " characters"));
         EXPECT_THAT(said, testing::HasSubstr("nearer the root of the drive"));
     } else {
-        EXPECT_EQ(said, "");
+        EXPECT_EQ(said, "cannot start the programs beside it: " + reason);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ChildRunner, FolderDepth,
-                         testing::Values(DepthCase{{"Short"}, 20, false},
-                                         DepthCase{{"DeepButWithinTheLimit"}, 240, false},
-                                         DepthCase{{"AtTheLimit"}, 241, true},
-                                         DepthCase{{"FarTooDeep"}, 300, true}),
+INSTANTIATE_TEST_SUITE_P(ChildRunner, StartFailure,
+                         testing::Values(StartFailureCase{{"Short"}, 20, false},
+                                         StartFailureCase{{"JustWithinTheLimit"}, 259, false},
+                                         StartFailureCase{{"AtTheLimit"}, 260, true},
+                                         StartFailureCase{{"FarTooLong"}, 300, true}),
                          CaseName());
 
 struct CommandLineCase : NamedCase<CommandLineCase> {

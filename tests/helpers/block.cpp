@@ -1,19 +1,24 @@
-// Starts a child of its own that blocks, writes "PID CHILD-PID" and then
-// blocks too ("wait") or ends at once with status 0 ("leave"), so that a
-// test can see whether the runner ends the child and everything it started:
-// at a timeout, and when the child leaves something running.
+// Holds the file LOCK locked, starts a child of its own that holds it too
+// and blocks, writes "ready", and then blocks as well ("wait") or ends at
+// once with status 0 ("leave"). The lock is free again only once both have
+// ended, so a test can see whether the runner ends the child and everything
+// it started, at a timeout and when the child leaves something running,
+// without trusting a process id that the system may have given to another
+// process since.
 
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <thread>
 
 #ifdef _WIN32
 #include "native_text.hpp"
 
-#include <string>
 #include <system_error>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -28,70 +33,82 @@ void block()
     std::this_thread::sleep_for(longest);
 }
 
-// The process id of a started child that blocks, or 0.
-unsigned long start_blocking_child()
-{
 #ifdef _WIN32
+// Opened for this process alone; the child that it starts inherits the
+// handle, and with it the file stays closed to everyone else.
+bool lock(const std::string& path)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(widen(path).c_str(), GENERIC_READ, 0, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr) != INVALID_HANDLE_VALUE;
+}
+
+bool start_blocking_child()
+{
     std::wstring program;
     try {
         program = module_path();
     } catch (const std::system_error& error) {
         std::cerr << "main6_block: " << error.what() << '\n';
-        return 0;
+        return false;
     }
     std::wstring line = L"\"" + program + L"\" child";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                        &started) == 0) {
-        return 0;
+        return false;
     }
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
-    return started.dwProcessId;
+    return true;
+}
 #else
+// The child that fork makes shares the lock, which holds until both of
+// them have closed the file.
+bool lock(const std::string& path)
+{
+    const int descriptor = open(path.c_str(), O_RDONLY); // NOLINT(cppcoreguidelines-pro-type-vararg)
+    return descriptor != -1 && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool start_blocking_child()
+{
     const pid_t pid = fork();
     if (pid == 0) {
         block();
         _exit(0);
     }
-    return pid > 0 ? static_cast<unsigned long>(pid) : 0;
-#endif
+    return pid > 0;
 }
-
-unsigned long own_id()
-{
-#ifdef _WIN32
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
 #endif
-}
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
     // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's argv is a C array
-    const bool wait = argc == 2 && std::strcmp(argv[1], "wait") == 0;
-    const bool leave = argc == 2 && std::strcmp(argv[1], "leave") == 0;
-    const bool child = argc == 2 && std::strcmp(argv[1], "child") == 0;
-    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-    if (child) {
+    if (argc == 2 && std::strcmp(argv[1], "child") == 0) {
         block();
         return 0;
     }
+    const bool wait = argc == 3 && std::strcmp(argv[1], "wait") == 0;
+    const bool leave = argc == 3 && std::strcmp(argv[1], "leave") == 0;
     if (!wait && !leave) {
-        std::cerr << "usage: main6_block wait|leave\n";
+        std::cerr << "usage: main6_block wait|leave LOCK\n";
         return 2;
     }
-    const unsigned long started = start_blocking_child();
-    if (started == 0) {
+    if (!lock(argv[2])) {
+        std::cerr << "main6_block: cannot lock " << argv[2] << '\n';
+        return 1;
+    }
+    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    if (!start_blocking_child()) {
         std::cerr << "main6_block: cannot start a child\n";
         return 1;
     }
-    std::cout << own_id() << ' ' << started << std::endl;
+    std::cout << "ready" << std::endl;
     if (wait) {
         block();
     }

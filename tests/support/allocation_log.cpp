@@ -18,8 +18,26 @@ AllocationLog*& active_log()
     return log;
 }
 
+// The form whose next allocation must fail, if any, and whether it has.
+struct Refusal {
+    bool armed = false;
+    Form form = Form::single;
+    bool failed = false;
+};
+
+Refusal& refusal()
+{
+    static Refusal refused; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+    return refused;
+}
+
 void* allocate(Form form, std::size_t size)
 {
+    if (refusal().armed && refusal().form == form) {
+        refusal().armed = false;
+        refusal().failed = true;
+        throw std::bad_alloc();
+    }
     // A replacement for operator new cannot take its storage from new.
     void* block = std::malloc(size == 0 ? 1 : size); // NOLINT(cppcoreguidelines-no-malloc)
     if (block == nullptr) {
@@ -78,6 +96,12 @@ std::vector<AllocationEvent> AllocationLog::stop()
     }
     return result;
 }
+
+NextAllocationFails::NextAllocationFails(Form form) { refusal() = {true, form, false}; }
+
+NextAllocationFails::~NextAllocationFails() { refusal() = {}; }
+
+bool NextAllocationFails::failed() const { return refusal().failed; }
 
 void* operator new(std::size_t size) { return allocate(Form::single, size); }
 void* operator new[](std::size_t size) { return allocate(Form::array, size); }

@@ -42,3 +42,18 @@ private:
     std::array<AllocationEvent, capacity> events_{};
     std::size_t count_ = 0;
 };
+
+// While it lives, the next allocation of the given form fails with
+// std::bad_alloc, as it would where the free store has nothing left; later
+// ones succeed again, so that what runs after the failure (a message
+// written, a test's own bookkeeping) still can allocate.
+class NextAllocationFails {
+public:
+    explicit NextAllocationFails(Form form);
+    ~NextAllocationFails();
+    NextAllocationFails(const NextAllocationFails&) = delete;
+    NextAllocationFails& operator=(const NextAllocationFails&) = delete;
+
+    // Whether the failure has happened.
+    [[nodiscard]] bool failed() const;
+};

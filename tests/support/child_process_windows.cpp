@@ -16,8 +16,10 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 using child_process_detail::read_all;
 using child_process_detail::TempFile;
@@ -261,6 +263,57 @@ Handle make_job()
     return job;
 }
 
+// The attributes of a process to start that name the handles it inherits:
+// its standard handles and nothing else, not whatever else this process
+// has made inheritable, on this thread or another.
+class AttributeList {
+public:
+    explicit AttributeList(std::vector<HANDLE> handles) : handles_(std::move(handles))
+    {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        if (InitializeProcThreadAttributeList(get(), 1, 0, &size) == 0) {
+            fail("cannot make a list of process attributes");
+        }
+        if (UpdateProcThreadAttribute(get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                      handles_.size() * sizeof(HANDLE), nullptr, nullptr) == 0) {
+            const DWORD code = GetLastError();
+            DeleteProcThreadAttributeList(get());
+            fail("cannot name the handles that the child inherits", code);
+        }
+    }
+    ~AttributeList() { DeleteProcThreadAttributeList(get()); }
+    AttributeList(const AttributeList&) = delete;
+    AttributeList& operator=(const AttributeList&) = delete;
+    AttributeList(AttributeList&&) = delete;
+    AttributeList& operator=(AttributeList&&) = delete;
+
+    [[nodiscard]] LPPROC_THREAD_ATTRIBUTE_LIST get()
+    {
+        // The list is an opaque block of the size that Windows asked for.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    }
+
+private:
+    std::vector<HANDLE> handles_; // the list points into this: it must stay
+    std::vector<char> storage_;
+};
+
+// The list may name each handle once, and only real ones.
+AttributeList inherit_only(std::initializer_list<HANDLE> standard)
+{
+    std::vector<HANDLE> handles;
+    for (HANDLE handle : standard) {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+            std::find(handles.begin(), handles.end(), handle) == handles.end()) {
+            handles.push_back(handle);
+        }
+    }
+    return AttributeList(std::move(handles));
+}
+
 } // namespace
 
 std::wstring command_line(const std::string& program, const std::vector<std::string>& args)
@@ -316,8 +369,9 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
         }
     }
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    STARTUPINFOEXW extended{};
+    STARTUPINFOW& startup = extended.StartupInfo;
+    startup.cb = sizeof extended;
     startup.dwFlags = STARTF_USESTDHANDLES;
     switch (options.input) {
     case Input::empty:
@@ -349,11 +403,15 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     std::wstring environment = environment_block(options);
     const std::wstring directory = widen(options.directory);
 
+    AttributeList inherited = inherit_only({startup.hStdInput, startup.hStdOutput, startup.hStdError});
+    extended.lpAttributeList = inherited.get();
+
     const Handle job = make_job();
     PROCESS_INFORMATION started{};
     if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                       directory.empty() ? nullptr : directory.c_str(), &startup, &started) == 0) {
+                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                       environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup,
+                       &started) == 0) {
         const DWORD code = GetLastError();
         // Whatever the system wrote on the child's standard error on the way,
         // such as the emulator's own loader, says more than the code alone.

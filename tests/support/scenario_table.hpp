@@ -22,7 +22,10 @@ inline std::string test01_trace() { return read_file(test_file("test01_output.tx
 
 struct ScenarioCase : NamedCase<ScenarioCase> {
     void (*run)();
-    std::string output;       // what one call writes, the pause's output aside
+    // What one call writes, the pause's output aside. Read when a case runs,
+    // not when the cases are listed: a package that lacks the file still
+    // lists them and says once what it lacks.
+    std::string (*output)();
     bool pauses;              // whether each call has the pause run after its lines
     Form form;                // how it takes and gives back its block
     std::size_t minimum_size; // the least the block can be for its objects
@@ -34,10 +37,10 @@ inline std::vector<ScenarioCase> scenario_cases()
     return {
         // The ten constructions come before any destruction, and the array
         // goes back in one piece through the array form.
-        {{"test04"}, test04, expected_output(), false, Form::array, persons_in_the_array},
+        {{"test04"}, test04, expected_output, false, Form::array, persons_in_the_array},
         // Storage returned through void*: no destructor runs.
-        {{"test03"}, test03, "Person\n", false, Form::single, 1},
+        {{"test03"}, test03, [] { return std::string("Person\n"); }, false, Form::single, 1},
         // One object, destroyed, then the pause.
-        {{"test01"}, test01, test01_trace(), true, Form::single, 1},
+        {{"test01"}, test01, test01_trace, true, Form::single, 1},
     };
 }

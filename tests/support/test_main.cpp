@@ -1,20 +1,38 @@
-// The suite's entry: it makes sure first that the programs the cases start
-// can be started from where it is.
+// The suite's entry. Before the first case, it makes sure that the cases
+// can run from where it is, and says once why not: a file of the package
+// missing, a temporary folder that cannot be used or a program that cannot
+// start would otherwise fail case after case, each with the same cause.
+// Listing the cases and the help need none of that, so they come first.
 
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
+namespace {
+
+class RunnableFromHere : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (const std::string why = suite_cannot_run(); !why.empty()) {
+            std::cout << std::flush;
+            std::cerr << "main6_tests: " << why << std::endl;
+            std::exit(1); // NOLINT(concurrency-mt-unsafe): no other thread runs yet
+        }
+    }
+};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    if (const std::string too_deep = folder_too_deep(test_directory()); !too_deep.empty()) {
-        std::cerr << "main6_tests: " << too_deep << '\n';
-        return 1;
-    }
     testing::InitGoogleMock(&argc, argv);
+    // GoogleTest owns the environment and deletes it at exit.
+    testing::AddGlobalTestEnvironment(new RunnableFromHere); // NOLINT(cppcoreguidelines-owning-memory)
     return RUN_ALL_TESTS();
 }

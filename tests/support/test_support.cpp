@@ -1,5 +1,6 @@
 #include "test_support.hpp"
 
+#include "child_process.hpp"
 #include "native_text.hpp"
 
 #include <algorithm>
@@ -23,46 +24,125 @@ std::string test_directory()
 #endif
 }
 
+std::string join_path(const std::string& directory, const std::string& name)
+{
+#ifdef _WIN32
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    if (directory.empty() || directory.back() == separator) {
+        return directory + name;
+    }
+    return directory + separator + name;
+}
+
 std::string test_file(const std::string& name)
 {
 #ifdef _WIN32
     std::string windows_name = name;
     std::replace(windows_name.begin(), windows_name.end(), '/', '\\');
-    return test_directory() + "\\" + windows_name;
+    return join_path(test_directory(), windows_name);
 #else
-    return test_directory() + "/" + name;
+    return join_path(test_directory(), name);
 #endif
 }
 
-std::string test_program(const std::string& name)
+std::string program_file(const std::string& name)
 {
 #ifdef _WIN32
-    return test_file(name + ".exe");
+    return name + ".exe";
 #else
-    return test_file(name);
+    return name;
 #endif
 }
 
-std::string folder_too_deep(const std::string& directory)
+std::vector<std::string> suite_programs()
 {
-#ifdef _WIN32
-    // Windows starts no program by a path of MAX_PATH characters or more,
-    // whether long paths are enabled or not.
-    std::size_t longest = 0;
-    for (const char* name : {"main6.exe", "main6_driver.exe", "main6_block.exe", "stand-in\\pause.exe"}) {
-        longest = std::max(longest, widen(directory + "\\" + name).size());
+    return {"main6", "main6_driver", "main6_block", "main6_out_of_memory", "stand-in/pause"};
+}
+
+std::vector<std::string> suite_files()
+{
+    std::vector<std::string> files;
+    for (const std::string& program : suite_programs()) {
+        files.push_back(program_file(program));
     }
-    if (longest >= MAX_PATH) {
-        return "this folder is too deep for Windows: the programs that the tests start have paths of up to " +
-               std::to_string(longest) + " characters, and Windows starts none of " +
-               std::to_string(MAX_PATH) +
-               " or more. Unpack the test package nearer the root of the drive, as in C:\\main6-tests, and "
-               "run "
+    files.insert(files.end(), {"expected_output.txt", "test01_output.txt"});
+    return files;
+}
+
+std::string start_failure(const std::string& program, const std::string& reason)
+{
+#ifdef _WIN32
+    // However the start failed, at this length the folder is why: Windows
+    // starts no program by a path of MAX_PATH characters or more unless it
+    // has been told to allow long paths.
+    if (const std::size_t length = widen(program).size(); length >= MAX_PATH) {
+        return "this folder is too deep for Windows: it cannot start " + program + ", a path of " +
+               std::to_string(length) + " characters (" + reason +
+               "). Unpack the test package nearer the root of the drive, as in C:\\main6-tests, and run "
                "main6_tests.exe there.";
     }
 #else
-    static_cast<void>(directory);
+    static_cast<void>(program);
 #endif
+    return "cannot start the programs beside it: " + reason;
+}
+
+namespace {
+
+std::string missing_files()
+{
+    std::string missing;
+    for (const std::string& name : suite_files()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(native_path(test_file(name)), error)) {
+            missing += (missing.empty() ? "" : ", ") + name;
+        }
+    }
+    return missing;
+}
+
+} // namespace
+
+std::string suite_cannot_run()
+{
+    if (const std::string missing = missing_files(); !missing.empty()) {
+        return "the test package is not whole: " + missing + " missing beside " +
+               program_file("main6_tests") + " in " + test_directory() +
+               ". Extract the whole package (in Explorer: right click, Extract All...) and run " +
+               program_file("main6_tests") + " in the folder that it makes.";
+    }
+    try {
+        std::error_code ignored;
+        std::filesystem::remove(native_path(make_unique_file("main6-check")), ignored);
+    } catch (const std::runtime_error& error) {
+#ifdef _WIN32
+        const char* const variables = "TMP and TEMP";
+#else
+        const char* const variables = "TMPDIR";
+#endif
+        std::string why = error.what();
+        // Windows' own reason ends in a full stop.
+        if (!why.empty() && why.back() == '.') {
+            why.pop_back();
+        }
+        return why + ". Set " + variables + " to a folder where files can be made.";
+    }
+    // The longest path that the cases start a program by: if that one
+    // starts, they all do.
+    std::string longest;
+    for (const std::string& program : suite_programs()) {
+        if (test_program(program).size() > longest.size()) {
+            longest = test_program(program);
+        }
+    }
+    try {
+        static_cast<void>(run_child(longest));
+    } catch (const std::runtime_error& error) {
+        return start_failure(longest, error.what());
+    }
     return {};
 }
 
@@ -75,6 +155,22 @@ std::filesystem::path native_path(const std::string& path)
 #endif
 }
 
+std::string as_console_text(const std::string& text)
+{
+#ifdef _WIN32
+    std::string crlf;
+    for (const char character : text) {
+        if (character == '\n') {
+            crlf += '\r';
+        }
+        crlf += character;
+    }
+    return crlf;
+#else
+    return text;
+#endif
+}
+
 std::string read_file(const std::string& path)
 {
     std::ifstream file(native_path(path), std::ios::binary);
@@ -82,4 +178,16 @@ std::string read_file(const std::string& path)
         throw std::runtime_error("cannot read " + path);
     }
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+ScratchFolder::ScratchFolder() : marker_(make_unique_file("main6-folder")), path_(marker_ + ".d")
+{
+    std::filesystem::create_directory(native_path(path_));
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(native_path(path_), ignored);
+    std::filesystem::remove(native_path(marker_), ignored);
 }

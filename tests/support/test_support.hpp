@@ -5,27 +5,49 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Where the tests find what they run: beside the test program itself, in
 // the build tree as in the Windows test package, wherever that was unpacked.
 // Paths are UTF-8.
 std::string test_directory();
 
+// The directory, then the name, with one separator between them: the root
+// of a drive, as in "E:\\", ends in one already.
+std::string join_path(const std::string& directory, const std::string& name);
+
 // A file beside the test program, such as "stand-in/pause".
 std::string test_file(const std::string& name);
 
-// A program beside the test program: "main6" is main6.exe on Windows.
-std::string test_program(const std::string& name);
+// A program's name as a file: "main6" is main6.exe on Windows.
+std::string program_file(const std::string& name);
 
-// Why the programs that the tests start cannot be started from the folder
-// where the test program is, or nothing when they can.
-std::string folder_too_deep(const std::string& directory);
+// A program beside the test program.
+inline std::string test_program(const std::string& name) { return test_file(program_file(name)); }
+
+// The programs that the cases start beside the test program, by name, and
+// every file that they run or read there, as the test package holds them.
+std::vector<std::string> suite_programs();
+std::vector<std::string> suite_files();
+
+// What a user is told when a program of the suite could not be started:
+// from a folder so deep that Windows cannot start it, that it is too deep.
+std::string start_failure(const std::string& program, const std::string& reason);
+
+// Why the cases cannot run from where the test program is (a file of the
+// suite missing, no temporary folder to use, a program that cannot start),
+// in one message, or nothing when they can.
+std::string suite_cannot_run();
 
 // A UTF-8 path as the file system calls take it: on Windows, UTF-16.
 std::filesystem::path native_path(const std::string& path);
 
 // The whole file, byte for byte; throws when it cannot be read.
 std::string read_file(const std::string& path);
+
+// The text as a console stream in text mode writes it: with CRLF for each
+// line end on Windows.
+std::string as_console_text(const std::string& text);
 
 // What the program writes when it runs: twenty lines, each ended by '\n'.
 inline std::string expected_output() { return read_file(test_file("expected_output.txt")); }
@@ -46,4 +68,21 @@ struct NamedCase {
     const char* name;
 
     friend void PrintTo(const Case& shown, std::ostream* stream) { *stream << shown.name; }
+};
+
+// A new folder of a name that no other process can pick, in the temporary
+// folder; it goes, with all that it holds, when this does.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    // The folder takes its name from a file that is unique already.
+    std::string marker_;
+    std::string path_;
 };

@@ -6,22 +6,23 @@
 #include <string>
 #include <vector>
 
-// Stands behind std::cout for its lifetime and keeps what is written there,
+// Stands behind a stream, std::cout unless another is named, for its
+// lifetime and keeps what is written there,
 // with the places where the stream was flushed: the length of the text at
 // each flush. It has no buffer of its own, so every character reaches it
 // when it is written and a flush shows only as a call of sync().
-class CoutCapture : private std::streambuf {
+class StreamCapture : private std::streambuf {
 public:
-    CoutCapture() : previous_(std::cout.rdbuf(this))
+    explicit StreamCapture(std::ostream& stream = std::cout) : stream_(stream), previous_(stream.rdbuf(this))
     {
         // Room in advance, so that capturing never allocates while a test
         // counts allocations.
         text_.reserve(text_room);
         flushes_.reserve(flush_room);
     }
-    ~CoutCapture() override { std::cout.rdbuf(previous_); }
-    CoutCapture(const CoutCapture&) = delete;
-    CoutCapture& operator=(const CoutCapture&) = delete;
+    ~StreamCapture() override { stream_.rdbuf(previous_); }
+    StreamCapture(const StreamCapture&) = delete;
+    StreamCapture& operator=(const StreamCapture&) = delete;
 
     [[nodiscard]] const std::string& text() const { return text_; }
     [[nodiscard]] const std::vector<std::size_t>& flushes() const { return flushes_; }
@@ -63,6 +64,7 @@ private:
     static constexpr std::size_t text_room = 4096;
     static constexpr std::size_t flush_room = 256;
 
+    std::ostream& stream_;
     std::streambuf* previous_;
     std::string text_;
     std::vector<std::size_t> flushes_;

@@ -1,0 +1,174 @@
+// The suite as a user gets it in its package: what it does when files of
+// the package are missing beside it, when the temporary folder cannot be
+// used, and when it runs from a folder whose name is long in bytes.
+
+#include "child_process.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string test_count(int count, const char* what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// What the suite writes before its first case, the set-up of its
+// environment included: then it stops if it cannot run.
+std::string banner()
+{
+    const testing::UnitTest& suite = *testing::UnitTest::GetInstance();
+    return "[==========] Running " + test_count(suite.total_test_count(), "test") + " from " +
+           test_count(suite.total_test_suite_count(), "test suite") +
+           ".\n[----------] Global test environment set-up.\n";
+}
+
+// A copy of the suite in a folder of its own, with the files of its package
+// that are named.
+class SuiteCopy {
+public:
+    explicit SuiteCopy(const std::vector<std::string>& files)
+    {
+        copy(program_file("main6_tests"));
+        for (const std::string& file : files) {
+            copy(file);
+        }
+    }
+
+    [[nodiscard]] std::string folder() const { return folder_.path(); }
+    [[nodiscard]] std::string suite() const { return join_path(folder_.path(), program_file("main6_tests")); }
+
+private:
+    void copy(const std::string& file) const
+    {
+        const std::filesystem::path to = native_path(folder_.path()) / native_path(file);
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(native_path(test_file(file)), to);
+    }
+
+    ScratchFolder folder_;
+};
+
+struct MissingCase : NamedCase<MissingCase> {
+    std::vector<std::string> missing;
+};
+
+class IncompletePackage : public testing::TestWithParam<MissingCase> {};
+
+TEST_P(IncompletePackage, NamesWhatIsMissingOnceAndExitsOneBeforeAnyCase)
+{
+    std::vector<std::string> present = suite_files();
+    for (const std::string& file : GetParam().missing) {
+        present.erase(std::remove(present.begin(), present.end(), file), present.end());
+    }
+    const SuiteCopy copy(present);
+    std::string named;
+    for (const std::string& file : GetParam().missing) {
+        named += (named.empty() ? "" : ", ") + file;
+    }
+    const ChildResult run = run_child(copy.suite());
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_EQ(run.out, as_console_text(banner()));
+    EXPECT_EQ(run.err,
+              as_console_text("main6_tests: the test package is not whole: " + named + " missing beside " +
+                              program_file("main6_tests") + " in " + copy.folder() +
+                              ". Extract the whole package (in Explorer: right click, Extract All...) and "
+                              "run " +
+                              program_file("main6_tests") + " in the folder that it makes.\n"));
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestPackage, IncompletePackage,
+                         testing::Values(MissingCase{{"ProgramAlone"}, suite_files()},
+                                         MissingCase{{"DataFileMissing"}, {"expected_output.txt"}},
+                                         MissingCase{{"HelperMissing"}, {program_file("stand-in/pause")}}),
+                         CaseName());
+
+struct OptionCase : NamedCase<OptionCase> {
+    const char* option;
+};
+
+class SuiteAlone : public testing::TestWithParam<OptionCase> {};
+
+// Listing the cases and the help need nothing beside the suite.
+TEST_P(SuiteAlone, AnswersAsTheWholePackageDoes)
+{
+    const SuiteCopy alone({});
+    ChildOptions options;
+    options.args = {GetParam().option};
+    const ChildResult whole = run_child(test_program("main6_tests"), options);
+    const ChildResult run = run_child(alone.suite(), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_EQ(whole.exit_code, 0) << whole.err;
+    EXPECT_NE(run.out, "");
+    EXPECT_EQ(run.out, whole.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(TestPackage, SuiteAlone,
+                         testing::Values(OptionCase{{"ListsTheCases"}, "--gtest_list_tests"},
+                                         OptionCase{{"ShowsTheHelp"}, "--help"}),
+                         CaseName());
+
+TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
+{
+    const ScratchFolder scratch;
+    const std::string folder = join_path(scratch.path(), "no such folder");
+    ChildOptions options;
+#ifdef _WIN32
+    options.environment = {{"TMP", folder}, {"TEMP", folder}};
+    const std::string variables = "TMP and TEMP";
+#else
+    options.environment = {{"TMPDIR", folder}};
+    const std::string variables = "TMPDIR";
+#endif
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_EQ(run.out, as_console_text(banner()));
+    // The system's reason comes in the system's language.
+    const std::string start = "main6_tests: cannot make a file in the temporary folder " + folder;
+    const std::string end = as_console_text(". Set " + variables + " to a folder where files can be made.\n");
+    const std::string err = run.err;
+    EXPECT_EQ(err.compare(0, start.size(), start), 0) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(err.size() > end.size() && err.compare(err.size() - end.size(), end.size(), end) == 0) << err;
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+// 100 CJK letters, in four folders of 25: short in letters, 300 bytes in
+// UTF-8, as a user's OneDrive folder in Japanese can be.
+TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
+{
+    const ScratchFolder scratch;
+    std::string name;
+    for (int letter = 0; letter < 25; ++letter) {
+        name += "\xe6\x96\x87"; // U+6587
+    }
+    std::string folder = scratch.path();
+    for (int depth = 0; depth < 4; ++depth) {
+        folder = join_path(folder, name);
+    }
+    std::filesystem::create_directories(native_path(folder));
+    ChildOptions options;
+    options.args = {"--gtest_filter=ChildRunner/EnvironmentMerge.*"};
+    options.directory = folder;
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_NE(run.out.find("[  PASSED  ]"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+} // namespace
