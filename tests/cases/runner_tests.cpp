@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -202,6 +203,24 @@ std::vector<MergeCase> merge_cases()
 INSTANTIATE_TEST_SUITE_P(ChildRunner, EnvironmentMerge, testing::ValuesIn(merge_cases()), CaseName());
 
 #ifdef _WIN32
+// Only its standard handles: any other handle that the test process has
+// made inheritable, on this thread or another, stays here.
+TEST(ChildRunner, GivesTheChildNoHandleButItsStandardOnes)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE event = CreateEventW(&inherit, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr) << "error " << GetLastError();
+    ChildOptions options;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+    options.args = {"signal", std::to_string(reinterpret_cast<std::uintptr_t>(event))};
+    const ChildResult run = run_child(test_program("main6_block"), options);
+
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the child inherited the event";
+    CloseHandle(event);
+}
+
 struct StartFailureCase : NamedCase<StartFailureCase> {
     std::size_t length; // of the program's path
     bool too_deep;

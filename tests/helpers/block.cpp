@@ -1,4 +1,8 @@
-// Holds the file LOCK locked, starts a child of its own that holds it too
+// "signal HANDLE" (Windows): sets the event that the parent's HANDLE names,
+// if this process inherited it, so that a test can see which handles a
+// child gets.
+//
+// Otherwise it holds the file LOCK locked, starts a child of its own that holds it too
 // and blocks, writes "ready", and then blocks as well ("wait") or ends at
 // once with status 0 ("leave"). The lock is free again only once both have
 // ended, so a test can see whether the runner ends the child and everything
@@ -7,6 +11,7 @@
 // process since.
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -93,6 +98,15 @@ int main(int argc, char* argv[])
         block();
         return 0;
     }
+#ifdef _WIN32
+    if (argc == 3 && std::strcmp(argv[1], "signal") == 0) {
+        // A handle is passed as its number; another object of that number,
+        // if any, is no event of the parent's, which is all that counts.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+        SetEvent(reinterpret_cast<HANDLE>(std::strtoull(argv[2], nullptr, 10)));
+        return 0;
+    }
+#endif
     const bool wait = argc == 3 && std::strcmp(argv[1], "wait") == 0;
     const bool leave = argc == 3 && std::strcmp(argv[1], "leave") == 0;
     if (!wait && !leave) {
