@@ -95,9 +95,27 @@ def check(path):
     return faults
 
 
+def commands(text):
+    """The block's complete commands, each as its lines: bash itself tells
+    where one ends."""
+    pending = []
+    for line in text.splitlines():
+        pending.append(line)
+        code = "\n".join(pending)
+        if line.rstrip().endswith(("\\", "&&", "||", "|")):
+            continue
+        if subprocess.run(["bash", "-n"], input=code, text=True, capture_output=True).returncode == 0:
+            if any(part.strip() and not part.strip().startswith("#") for part in pending):
+                yield code
+            pending = []
+    if pending:
+        raise SystemExit(f"a command never ends: {pending[0]}")
+
+
 def shell(path, heading=None):
     """The file's sh blocks, or those under the heading, as one script, each
-    shown before it runs."""
+    shown before it runs. Each command stops the script when it fails, the
+    first step of an && chain included, which set -e lets pass."""
     script = ["set -euo pipefail"]
     under = None
     for block in rendered(path).iter():
@@ -106,7 +124,8 @@ def shell(path, heading=None):
         if block.tag == NS + "code_block" and block.get("info") == "sh" and heading in (None, under):
             first, _ = lines_of(block)
             script.append(f"echo '==> {path}:{first}' >&2")
-            script.append((block.text or "").rstrip("\n"))
+            for command in commands(block.text or ""):
+                script.append("{ " + command + "\n} || exit")
     return "\n".join(script) + "\n"
 
 

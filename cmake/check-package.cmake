@@ -6,10 +6,28 @@
 # programs are stripped and need no library that the target lacks, and it
 # works there. A package that fails is removed, so that none ships.
 
-set(check_root "${CPACK_TOPLEVEL_DIRECTORY}/check/Zoë Ωmega")
+if(NOT CPACK_MAIN6_PYTHON)
+  message(FATAL_ERROR "Python 3 writes the packages: install the Debian package python3, as in\n"
+                      "  apt-get update && apt-get install -y python3")
+endif()
+
+# A short folder of its own, in the temporary folder, so that the depth of
+# the build tree does not count against the unpacked test package.
+execute_process(COMMAND ${CPACK_MAIN6_PYTHON} -c "import tempfile; print(tempfile.mkdtemp(prefix='main6-check-'))"
+                OUTPUT_VARIABLE scratch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT IS_DIRECTORY "${scratch}")
+  message(FATAL_ERROR "cannot make a folder in the temporary folder to check the packages in")
+endif()
+set(check_root "${scratch}/Zoë Ωmega")
+
+# What the step checked, for whoever wants to know: beside the packages.
+set(record_file "${CPACK_PACKAGE_DIRECTORY}/package-check.json")
+set(record "[]")
+file(REMOVE "${record_file}")
 
 function(package_fails package)
   cmake_path(GET package FILENAME name)
+  file(REMOVE_RECURSE "${scratch}")
   file(REMOVE "${package}" "${CPACK_PACKAGE_DIRECTORY}/${name}" "${CPACK_PACKAGE_DIRECTORY}/${name}.sha256")
   string(JOIN "" why ${ARGN})
   message(FATAL_ERROR "${name}: ${why}")
@@ -31,8 +49,8 @@ function(run_there prefix folder)
 endfunction()
 
 # Whether the bytes, as string(HEX) gives them, hold the path as a whole
-# path: not as the start of a longer name, such as /tmp/main6 in
-# /tmp/main6-package.
+# path: not as a part of a longer one, such as /tmp/main6 in
+# /tmp/main6-package, or /src in /build/winpthreads/src.
 function(holds_path bytes path result)
   string(HEX "${path}" needle)
   string(LENGTH "${needle}" length)
@@ -45,8 +63,15 @@ function(holds_path bytes path result)
     math(EXPR odd "${at} % 2")
     math(EXPR after "${at} + ${length}")
     string(SUBSTRING "${bytes}" ${after} 2 next)
-    # A letter, a digit, - . _ or a byte of a UTF-8 letter would go on with the name.
-    if(odd EQUAL 0 AND NOT next MATCHES "^(2d|2e|5f|3[0-9]|4[1-9a-f]|5[0-9a]|6[1-9a-f]|7[0-9a]|[89a-f][0-9a-f])$")
+    set(previous "")
+    if(at GREATER_EQUAL 2)
+      math(EXPR before "${at} - 2")
+      string(SUBSTRING "${bytes}" ${before} 2 previous)
+    endif()
+    # A letter, a digit, - . _ or a byte of a UTF-8 letter would go on with
+    # the name after it; before it, a / too, as /src in .../winpthreads/src.
+    set(name_byte "2d|2e|5f|3[0-9]|4[1-9a-f]|5[0-9a]|6[1-9a-f]|7[0-9a]|[89a-f][0-9a-f]")
+    if(odd EQUAL 0 AND NOT next MATCHES "^(${name_byte})$" AND NOT previous MATCHES "^(${name_byte}|2f)$")
       set(${result} ON PARENT_SCOPE)
       return()
     endif()
@@ -104,9 +129,17 @@ function(check_program package binary)
   endif()
 endfunction()
 
-if(NOT CPACK_MAIN6_PYTHON)
-  message(FATAL_ERROR "Python 3 writes the packages: install the Debian package python3, as in\n"
-                      "  apt-get update && apt-get install -y python3")
+if(CPACK_MAIN6_WINDOWS)
+  # One Wine server for the runs below, in the build's prefix, made here if
+  # no suite has run in this build tree yet.
+  execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX}
+                          sh ${CPACK_MAIN6_SOURCE_DIR}/tests/scripts/wine_session.sh start
+                          ${scratch}/wine-session.log ${CPACK_MAIN6_WINESERVER} ${CPACK_MAIN6_EMULATOR}
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    file(REMOVE_RECURSE "${scratch}")
+    message(FATAL_ERROR "cannot start Wine to check the packages in")
+  endif()
 endif()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
@@ -133,7 +166,12 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   set(folder "${check_root}/${top}")
   file(REMOVE_RECURSE "${check_root}")
   file(MAKE_DIRECTORY "${check_root}")
-  file(ARCHIVE_EXTRACT INPUT "${package}" DESTINATION "${check_root}")
+  execute_process(COMMAND ${CPACK_MAIN6_PYTHON} ${CPACK_MAIN6_SOURCE_DIR}/cmake/unpack-archive.py
+                          ${package} ${check_root}
+                  ERROR_VARIABLE said RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    package_fails("${package}" "cannot unpack it: ${said}")
+  endif()
   file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
   file(GLOB outside LIST_DIRECTORIES true RELATIVE "${check_root}" "${check_root}/*")
   list(SORT held)
@@ -187,7 +225,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                     "${run_out}\nand on standard error\n${run_err}\nwhere it should write\n${expected_text}"
                     "and exit 0")
     endif()
-    message(STATUS "${name}: ${program} prints the 20 lines and exits 0 from ${folder}")
+    set(ran "${program} prints the 20 lines and exits 0")
+    message(STATUS "${name}: ${ran} from ${folder}")
   else()
     run_there(suite "${folder}" ${CPACK_MAIN6_EMULATOR} "${folder}/main6_tests.exe")
     string(REGEX MATCH "\\[  PASSED  \\] [0-9]+ tests?" passed "${suite_out}")
@@ -195,15 +234,28 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       package_fails("${package}" "main6_tests.exe run from the unpacked folder exited ${suite_status}:\n"
                     "${suite_out}\n${suite_err}")
     endif()
-    message(STATUS "${name}: main6_tests.exe passes in ${folder}: ${passed}")
+    set(ran "main6_tests.exe passes: ${passed}")
+    message(STATUS "${name}: ${ran} in ${folder}")
   endif()
   list(JOIN belongs ", " listed)
   message(STATUS "${name}: holds exactly ${listed}; its documents are their sources, its programs stripped, self-contained, naming no path of this machine")
+  set(entry "{}")
+  string(JSON entry SET "${entry}" package "\"${name}\"")
+  string(JSON entry SET "${entry}" top "\"${top}\"")
+  string(JSON entry SET "${entry}" files "[]")
+  foreach(file IN LISTS belongs)
+    string(JSON index LENGTH "${entry}" files)
+    string(JSON entry SET "${entry}" files ${index} "\"${file}\"")
+  endforeach()
+  string(JSON entry SET "${entry}" ran "\"${ran}\"")
+  string(JSON index LENGTH "${record}")
+  string(JSON record SET "${record}" ${index} "${entry}")
 endforeach()
+file(WRITE "${record_file}" "${record}\n")
 
 if(CPACK_MAIN6_WINDOWS)
   # The runs started a Wine server, which would stay a while longer.
   execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX}
                           sh ${CPACK_MAIN6_SOURCE_DIR}/tests/scripts/wine_session.sh end - ${CPACK_MAIN6_WINESERVER})
 endif()
-file(REMOVE_RECURSE "${CPACK_TOPLEVEL_DIRECTORY}/check")
+file(REMOVE_RECURSE "${scratch}")

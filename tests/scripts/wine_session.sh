@@ -12,7 +12,8 @@
 # the server still goes a minute after the last program.
 #
 # Both may run any number of times in a row, as under ctest --repeat, and
-# after a program run by hand in the same prefix. WINEPREFIX names the prefix.
+# after a program run by hand in the same prefix. WINEPREFIX names the
+# prefix; the start makes it where it is not there yet.
 set -u
 
 usage() {
@@ -36,6 +37,14 @@ start)
     # A server that is already there, say from a run by hand, would not
     # stay: start one that does.
     end_server
+    # A new prefix takes Wine some seconds to make: here, once, rather than
+    # in whichever test happens to start first.
+    if [ ! -f "$WINEPREFIX/system.reg" ] &&
+        ! { "$@" wineboot --init && "$wineserver" -w; } </dev/null >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "cannot make the Wine prefix $WINEPREFIX: Wine's output is above" >&2
+        exit 1
+    fi
     if ! { "$wineserver" -p60 && "$@" cmd /c exit; } </dev/null >"$log" 2>&1; then
         cat "$log" >&2
         echo "cannot start the Wine session in $WINEPREFIX: Wine's output is above" >&2
