@@ -115,7 +115,7 @@ TEST_P(OutOfMemory, SaysSoOnStandardErrorAndReturnsFailureOnEveryCall)
     for (std::size_t call = 1; call <= calls; ++call) {
         const NextAllocationFails refused(GetParam().form);
         EXPECT_EQ(GetParam().entry(), EXIT_FAILURE) << "call " << call;
-        EXPECT_TRUE(refused.failed()) << "call " << call << " made no allocation of that form";
+        EXPECT_TRUE(NextAllocationFails::failed()) << "call " << call << " made no allocation of that form";
         expected += "main6: memory exhausted\n";
     }
     EXPECT_EQ(out.text(), "");

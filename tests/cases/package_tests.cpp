@@ -47,9 +47,9 @@ public:
 private:
     void copy(const std::string& file) const
     {
-        const std::filesystem::path to = native_path(folder_.path()) / native_path(file);
-        std::filesystem::create_directories(to.parent_path());
-        std::filesystem::copy_file(native_path(test_file(file)), to);
+        const std::filesystem::path target = native_path(folder_.path()) / native_path(file);
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(native_path(test_file(file)), target);
     }
 
     ScratchFolder folder_;
@@ -150,12 +150,14 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
 TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
 {
     const ScratchFolder scratch;
+    constexpr int letters = 25;
+    constexpr int folders = 4;
     std::string name;
-    for (int letter = 0; letter < 25; ++letter) {
+    for (int letter = 0; letter < letters; ++letter) {
         name += "\xe6\x96\x87"; // U+6587
     }
     std::string folder = scratch.path();
-    for (int depth = 0; depth < 4; ++depth) {
+    for (int depth = 0; depth < folders; ++depth) {
         folder = join_path(folder, name);
     }
     std::filesystem::create_directories(native_path(folder));

@@ -101,7 +101,7 @@ NextAllocationFails::NextAllocationFails(Form form) { refusal() = {true, form, f
 
 NextAllocationFails::~NextAllocationFails() { refusal() = {}; }
 
-bool NextAllocationFails::failed() const { return refusal().failed; }
+bool NextAllocationFails::failed() { return refusal().failed; }
 
 void* operator new(std::size_t size) { return allocate(Form::single, size); }
 void* operator new[](std::size_t size) { return allocate(Form::array, size); }

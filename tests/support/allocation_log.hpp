@@ -55,5 +55,5 @@ public:
     NextAllocationFails& operator=(const NextAllocationFails&) = delete;
 
     // Whether the failure has happened.
-    [[nodiscard]] bool failed() const;
+    [[nodiscard]] static bool failed();
 };

@@ -64,14 +64,14 @@ std::vector<std::string> suite_programs()
 
 std::vector<std::string> suite_files()
 {
-    std::vector<std::string> files;
-    for (const std::string& program : suite_programs()) {
-        files.push_back(program_file(program));
-    }
+    const std::vector<std::string> programs = suite_programs();
+    std::vector<std::string> files(programs.size());
+    std::transform(programs.begin(), programs.end(), files.begin(), program_file);
     files.insert(files.end(), {"expected_output.txt", "test01_output.txt"});
     return files;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a program, then why it did not start
 std::string start_failure(const std::string& program, const std::string& reason)
 {
 #ifdef _WIN32
