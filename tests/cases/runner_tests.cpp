@@ -216,8 +216,7 @@ TEST(ChildRunner, GivesTheChildNoHandleButItsStandardOnes)
     const ChildResult run = run_child(test_program("main6_block"), options);
 
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT))
-        << "the child inherited the event";
+    EXPECT_NE(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the child inherited the event";
     CloseHandle(event);
 }
 

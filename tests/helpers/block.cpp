@@ -102,8 +102,9 @@ int main(int argc, char* argv[])
     if (argc == 3 && std::strcmp(argv[1], "signal") == 0) {
         // A handle is passed as its number; another object of that number,
         // if any, is no event of the parent's, which is all that counts.
+        constexpr int decimal = 10;
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
-        SetEvent(reinterpret_cast<HANDLE>(std::strtoull(argv[2], nullptr, 10)));
+        SetEvent(reinterpret_cast<HANDLE>(std::strtoull(argv[2], nullptr, decimal)));
         return 0;
     }
 #endif

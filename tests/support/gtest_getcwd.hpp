@@ -10,4 +10,5 @@
 #include <io.h>
 
 char* main6_getcwd(char* buffer, int size);
-#define _getcwd main6_getcwd // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the C runtime's own name
+#define _getcwd main6_getcwd
