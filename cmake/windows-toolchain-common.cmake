@@ -55,6 +55,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # on every run that there is no display. Mono and Gecko are left out: the
 # programs here need neither.
 set(WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH "The WINEPREFIX the tests run in")
+# Wine names Unix files in the locale's character set: under the POSIX
+# locale, a folder in other letters than ASCII has no Windows name. UTF-8
+# for the characters only, so that Wine's language still follows the
+# user's.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env WINEPREFIX=${WINE_PREFIX} WINEDEBUG=-all,err+module,err+process,err+virtual
+    ${CMAKE_COMMAND} -E env WINEPREFIX=${WINE_PREFIX} LC_CTYPE=C.UTF-8
+    WINEDEBUG=-all,err+module,err+process,err+virtual
     WINEDLLOVERRIDES=mscoree,mshtml= ${WINE64})
