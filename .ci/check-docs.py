@@ -10,12 +10,18 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      the heading, in order, as one script
                                      that stops at the first failing command
        check-docs.py filters FILE... writes each --gtest_filter pattern
+       check-docs.py proof FILE      shows that check and shell find what
+                                     they are for: FILE with its last
+                                     fence broken fails the check, and a
+                                     failing command, the first step of an
+                                     && chain too, stops the script
 """
 
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ElementTree
 
 NS = "{http://commonmark.org/xml/1.0}"
@@ -129,8 +135,33 @@ def shell(path, heading=None):
     return "\n".join(script) + "\n"
 
 
+def proof(path):
+    """The faults that check and shell failed to find, none when both work."""
+    missed = []
+    with tempfile.TemporaryDirectory() as folder:
+        lines = open(path, encoding="utf-8").read().split("\n")
+        closing = [i for i, line in enumerate(lines) if BARE_FENCE.match(line)]
+        if not closing:
+            return [f"{path} has no closing fence to break"]
+        # As in "``` One case", which swallows all that follows.
+        lines[closing[-1]] += " One case"
+        broken = os.path.join(folder, os.path.basename(path))
+        open(broken, "w", encoding="utf-8").write("\n".join(lines))
+        if not any("never closed" in fault for fault in check(broken)):
+            missed.append(f"{path} with its last fence broken passes the check")
+        for failing in ("false", "false && true", "cd /nonexistent && true"):
+            block = os.path.join(folder, "failing.md")
+            open(block, "w", encoding="utf-8").write(f"```sh\ntrue\n{failing}\necho went on\n```\n")
+            ran = subprocess.run(["bash"], input=shell(block), text=True, capture_output=True)
+            if ran.returncode == 0 or "went on" in ran.stdout:
+                missed.append(f"'{failing}' in a block does not stop the blocks")
+            else:
+                print(f"'{failing}' stops the blocks")
+    return missed
+
+
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "filters"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "filters", "proof"):
         sys.exit(__doc__)
     command, paths = sys.argv[1], sys.argv[2:]
     if command == "check":
@@ -142,6 +173,13 @@ def main():
         print(f"{', '.join(paths)}: every fence closed, no heading or link in code, every link found")
     elif command == "shell":
         sys.stdout.write(shell(*paths[:2]))
+    elif command == "proof":
+        missed = proof(paths[0])
+        for fault in missed:
+            print(fault, file=sys.stderr)
+        if missed:
+            return 1
+        print(f"{paths[0]} with its last fence broken fails the check")
     else:
         for path in paths:
             for pattern in FILTER.findall(open(path, encoding="utf-8").read()):
