@@ -55,6 +55,32 @@ private:
     ScratchFolder folder_;
 };
 
+struct JoinCase : NamedCase<JoinCase> {
+    const char* directory;
+    const char* joined; // with "main6.exe"
+};
+
+class PathJoin : public testing::TestWithParam<JoinCase> {};
+
+// Unpacked at the root of a drive, the suite's folder already ends in a
+// separator.
+TEST_P(PathJoin, PutsOneSeparatorBetweenTheFolderAndTheName)
+{
+    EXPECT_EQ(join_path(GetParam().directory, "main6.exe"), GetParam().joined);
+}
+
+std::vector<JoinCase> join_cases()
+{
+#ifdef _WIN32
+    return {{{"RootOfADrive"}, "E:\\", "E:\\main6.exe"},
+            {{"Folder"}, "C:\\main6-tests", "C:\\main6-tests\\main6.exe"}};
+#else
+    return {{{"Root"}, "/", "/main6.exe"}, {{"Folder"}, "/opt/main6", "/opt/main6/main6.exe"}};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(TestPackage, PathJoin, testing::ValuesIn(join_cases()), CaseName());
+
 struct MissingCase : NamedCase<MissingCase> {
     std::vector<std::string> missing;
 };
