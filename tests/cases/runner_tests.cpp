@@ -78,16 +78,7 @@ TEST(ChildRunner, ThrowsNamingTheTemporaryFolderAndWhyWhenNoFileCanBeMadeThere)
 // process that held it has ended.
 class LockFile {
 public:
-    LockFile() : path_(make_unique_file("main6-lock")) {}
-    ~LockFile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(native_path(path_), ignored);
-    }
-    LockFile(const LockFile&) = delete;
-    LockFile& operator=(const LockFile&) = delete;
-
-    [[nodiscard]] const std::string& path() const { return path_; }
+    [[nodiscard]] const std::string& path() const { return file_.path(); }
 
     // Whether the file is free within the time given.
     [[nodiscard]] bool freed_within(std::chrono::milliseconds time) const
@@ -107,7 +98,7 @@ private:
     [[nodiscard]] bool free() const
     {
 #ifdef _WIN32
-        HANDLE file = CreateFileW(widen(path_).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+        HANDLE file = CreateFileW(widen(path()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             return false;
@@ -115,7 +106,7 @@ private:
         CloseHandle(file);
         return true;
 #else
-        const int descriptor = open(path_.c_str(), O_RDONLY); // NOLINT(cppcoreguidelines-pro-type-vararg)
+        const int descriptor = open(path().c_str(), O_RDONLY); // NOLINT(cppcoreguidelines-pro-type-vararg)
         if (descriptor == -1) {
             return false;
         }
@@ -125,7 +116,7 @@ private:
 #endif
     }
 
-    std::string path_;
+    ScratchFile file_{"main6-lock"};
 };
 
 // How long the processes may take to go once the runner has ended them.

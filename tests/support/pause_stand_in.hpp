@@ -137,25 +137,21 @@ private:
 class PauseStandIn {
 public:
     explicit PauseStandIn(const char* status = "0")
-        : log_path_(new_log()), setup_(pause_stand_in(status, log_path_)), environment_(setup_.environment),
+        : log_("main6-pause"), setup_(pause_stand_in(status, log_.path())), environment_(setup_.environment),
           directory_(setup_.directory)
     {
     }
-    ~PauseStandIn()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(native_path(log_path_), ignored);
-    }
+    ~PauseStandIn() = default;
     PauseStandIn(const PauseStandIn&) = delete;
     PauseStandIn& operator=(const PauseStandIn&) = delete;
 
     // How many times the pause has run so far.
     [[nodiscard]] std::size_t calls() const
     {
-        std::ifstream log(native_path(log_path_));
+        std::ifstream log(native_path(log_.path()));
         if (!log) {
             // Made when the stand-in was: gone, it would count no pause at all.
-            throw std::runtime_error("cannot read the pause's log " + log_path_);
+            throw std::runtime_error("cannot read the pause's log " + log_.path());
         }
         std::size_t count = 0;
         for (std::string line; std::getline(log, line);) {
@@ -167,12 +163,10 @@ public:
     }
 
 private:
-    // An empty file of a name that no other process can pick: CTest may run
-    // several test processes at once, and other build trees may run theirs,
-    // all in the same temporary directory.
-    static std::string new_log() { return make_unique_file("main6-pause"); }
-
-    std::string log_path_;
+    // Of a name that no other process can pick: CTest may run several test
+    // processes at once, and other build trees may run theirs, all in the
+    // same temporary directory.
+    ScratchFile log_;
     PauseSetup setup_;
     ScopedEnvironment environment_;
     ScopedDirectory directory_;

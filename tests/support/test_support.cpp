@@ -115,8 +115,7 @@ std::string suite_cannot_run()
                program_file("main6_tests") + " in the folder that it makes.";
     }
     try {
-        std::error_code ignored;
-        std::filesystem::remove(native_path(make_unique_file("main6-check")), ignored);
+        const ScratchFile probe("main6-check");
     } catch (const std::runtime_error& error) {
 #ifdef _WIN32
         const char* const variables = "TMP and TEMP";
@@ -180,7 +179,15 @@ std::string read_file(const std::string& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-ScratchFolder::ScratchFolder() : marker_(make_unique_file("main6-folder")), path_(marker_ + ".d")
+ScratchFile::ScratchFile(const std::string& stem) : path_(make_unique_file(stem)) {}
+
+ScratchFile::~ScratchFile()
+{
+    std::error_code ignored;
+    std::filesystem::remove(native_path(path_), ignored);
+}
+
+ScratchFolder::ScratchFolder() : marker_("main6-folder"), path_(marker_.path() + ".d")
 {
     std::filesystem::create_directory(native_path(path_));
 }
@@ -189,5 +196,4 @@ ScratchFolder::~ScratchFolder()
 {
     std::error_code ignored;
     std::filesystem::remove_all(native_path(path_), ignored);
-    std::filesystem::remove(native_path(marker_), ignored);
 }

@@ -70,6 +70,21 @@ struct NamedCase {
     friend void PrintTo(const Case& shown, std::ostream* stream) { *stream << shown.name; }
 };
 
+// A new, empty file in the temporary folder, of a name that starts with the
+// stem and that no other process can pick; it goes when this does.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::string& stem);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // A new folder of a name that no other process can pick, in the temporary
 // folder; it goes, with all that it holds, when this does.
 class ScratchFolder {
@@ -83,6 +98,6 @@ public:
 
 private:
     // The folder takes its name from a file that is unique already.
-    std::string marker_;
+    ScratchFile marker_;
     std::string path_;
 };
