@@ -6,6 +6,7 @@
 // on the console the moment it happens, before anything else can write there.
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -77,16 +78,24 @@ int exit_status()
 }
 
 // A free store with nothing left to give is a failure like any other, said
-// in one line, rather than an abort that dumps core. The lines already
-// written stay written.
+// in one line, rather than an abort that dumps core. It is said here, where
+// new finds no memory, and not by catching bad_alloc: where memory is short
+// from the start, even that exception could not be made. Every line already
+// written was flushed, so it stays written, and the process ends at once.
+// Neither the line nor the end may want memory: a stream's use, and so the
+// streams' own flush at exit, can (on Windows, for the run-time's
+// thread-local storage), C's unbuffered stderr and _Exit cannot. Should
+// even this line fail, there is nothing left to say it with.
+[[noreturn]] void out_of_memory()
+{
+    (void)fputs("main6: memory exhausted\n", stderr);
+    _Exit(EXIT_FAILURE);
+}
+
 int run(void (*scenario)())
 {
-    try {
-        scenario();
-    } catch (const bad_alloc&) {
-        cerr << "main6: memory exhausted" << endl;
-        return EXIT_FAILURE;
-    }
+    set_new_handler(out_of_memory);
+    scenario();
     return exit_status();
 }
 

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -96,36 +95,20 @@ INSTANTIATE_TEST_SUITE_P(InProcess, Main1Call,
                                          PauseCase{{"PauseIsNoCommand"}, nullptr}),
                          CaseName());
 
-struct EntryCase : NamedCase<EntryCase> {
-    int (*entry)();
-    Form form; // of the allocation that its scenario makes
-};
-
-class OutOfMemory : public testing::TestWithParam<EntryCase> {};
-
-// The scenario's one allocation fails: the entry says so in one line on
-// standard error, writes no trace and no pause, and reports a failure; a
-// second call, with the same failure, does the same.
-TEST_P(OutOfMemory, SaysSoOnStandardErrorAndReturnsFailureOnEveryCall)
+// The one construction that no scenario makes: traced as the default one
+// is, since it delegates to it, and nothing more.
+TEST(PersonFromAnInt, WritesPersonWhenBuiltAndDeletePersonWhenDestroyedEachFlushed)
 {
-    const PauseStandIn pause;
-    const StreamCapture out;
-    const StreamCapture err(std::cerr);
-    std::string expected;
-    for (std::size_t call = 1; call <= calls; ++call) {
-        const NextAllocationFails refused(GetParam().form);
-        EXPECT_EQ(GetParam().entry(), EXIT_FAILURE) << "call " << call;
-        EXPECT_TRUE(NextAllocationFails::failed()) << "call " << call << " made no allocation of that form";
-        expected += "main6: memory exhausted\n";
+    StreamCapture capture;
+    for (const int value : {0, -1, 42}) {
+        SCOPED_TRACE("Person(" + std::to_string(value) + ")");
+        const std::string before = capture.text();
+        std::string while_it_lives;
+        with_person_from_int(value, [&] { while_it_lives = capture.text(); });
+        EXPECT_EQ(while_it_lives, before + "Person\n");
+        EXPECT_EQ(capture.text(), before + "Person\ndelete Person\n");
     }
-    EXPECT_EQ(out.text(), "");
-    EXPECT_EQ(err.text(), expected);
-    EXPECT_EQ(pause.calls(), 0U);
+    EXPECT_EQ(capture.flushes(), capture.line_ends());
 }
-
-INSTANTIATE_TEST_SUITE_P(InProcess, OutOfMemory,
-                         testing::Values(EntryCase{{"Main6"}, main6_main, Form::array},
-                                         EntryCase{{"Main1"}, main1, Form::single}),
-                         CaseName());
 
 } // namespace

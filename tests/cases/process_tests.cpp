@@ -208,20 +208,22 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{{"StandardOutputClosed"}, {"main1"}, Output::closed}),
     CaseName());
 
-struct EntryCase : NamedCase<EntryCase> {
-    std::string entry; // main6_out_of_memory's argument
+struct MemoryCase : NamedCase<MemoryCase> {
+    const char* program; // the helper that takes the memory away
+    const char* entry;   // its argument
 };
 
-class OutOfMemoryRun : public testing::TestWithParam<EntryCase> {};
+class OutOfMemoryRun : public testing::TestWithParam<MemoryCase> {};
 
-// The process whose free store refuses the scenario's allocation says so in
-// one line, writes no trace, and exits with a failure rather than by abort.
+// A process that finds no memory for its scenario, whether just then or from
+// the start, when not even an exception could be made, says so in one line,
+// writes no trace, and exits with a failure rather than by abort.
 TEST_P(OutOfMemoryRun, SaysSoOnStandardErrorAndExitsWithFailure)
 {
     ChildOptions options;
     options.args = {GetParam().entry};
     apply(pause_stand_in("0"), options);
-    const ChildResult run = run_child(test_program("main6_out_of_memory"), options);
+    const ChildResult run = run_child(test_program(GetParam().program), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
     EXPECT_EQ(run.out, "");
@@ -229,8 +231,14 @@ TEST_P(OutOfMemoryRun, SaysSoOnStandardErrorAndExitsWithFailure)
     EXPECT_EQ(run.exit_code, EXIT_FAILURE) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Main6, OutOfMemoryRun, testing::Values(EntryCase{{"Main"}, "main6"}), CaseName());
-INSTANTIATE_TEST_SUITE_P(Main1, OutOfMemoryRun, testing::Values(EntryCase{{"Main1"}, "main1"}), CaseName());
+INSTANTIATE_TEST_SUITE_P(Main6, OutOfMemoryRun,
+                         testing::Values(MemoryCase{{"AtTheArray"}, "main6_out_of_memory", "main6"},
+                                         MemoryCase{{"FromTheStart"}, "main6_no_memory", "main6"}),
+                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Main1, OutOfMemoryRun,
+                         testing::Values(MemoryCase{{"AtThePerson"}, "main6_out_of_memory", "main1"},
+                                         MemoryCase{{"FromTheStart"}, "main6_no_memory", "main1"}),
+                         CaseName());
 
 class ScenarioProcess : public testing::TestWithParam<std::tuple<ScenarioCase, CiCase>> {};
 

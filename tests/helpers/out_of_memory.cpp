@@ -1,7 +1,7 @@
 // Runs the program's main, or main1, in a process whose free store refuses
-// the scenario's allocation, as it would where memory has run out, so that
-// a test sees how the whole process then ends. The refusal comes from the
-// allocation functions that the tests replace (support/allocation_log.cpp).
+// the scenario's allocation, as it would where memory has run out just then,
+// so that a test sees how the whole process ends. The refusal comes from
+// the allocation functions that the tests replace (support/allocation_log.cpp).
 
 #include "allocation_log.hpp"
 #include "scenarios.hpp"

@@ -18,35 +18,49 @@ AllocationLog*& active_log()
     return log;
 }
 
-// The form whose next allocation must fail, if any, and whether it has.
+// The form whose next allocation must fail, if any.
 struct Refusal {
     bool armed = false;
     Form form = Form::single;
-    bool failed = false;
 };
 
 Refusal& refusal()
 {
-    static Refusal refused; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-    return refused;
+    static Refusal pending; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+    return pending;
+}
+
+bool refuse_now(Form form)
+{
+    if (!refusal().armed || refusal().form != form) {
+        return false;
+    }
+    refusal().armed = false;
+    return true;
 }
 
 void* allocate(Form form, std::size_t size)
 {
-    if (refusal().armed && refusal().form == form) {
-        refusal().armed = false;
-        refusal().failed = true;
-        throw std::bad_alloc();
+    // As the library's own operator new does: where no storage comes, the
+    // new handler, if one is set, is called until it finds some or ends the
+    // program; without one, bad_alloc.
+    for (;;) {
+        // A replacement for operator new cannot take its storage from new.
+        void* block = refuse_now(form)
+                          ? nullptr
+                          : std::malloc(size == 0 ? 1 : size); // NOLINT(cppcoreguidelines-no-malloc)
+        if (block != nullptr) {
+            if (active_log() != nullptr) {
+                active_log()->record({AllocationEvent::Kind::allocate, form, block, size});
+            }
+            return block;
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) {
+            throw std::bad_alloc();
+        }
+        handler();
     }
-    // A replacement for operator new cannot take its storage from new.
-    void* block = std::malloc(size == 0 ? 1 : size); // NOLINT(cppcoreguidelines-no-malloc)
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    if (active_log() != nullptr) {
-        active_log()->record({AllocationEvent::Kind::allocate, form, block, size});
-    }
-    return block;
 }
 
 void deallocate(Form form, void* block, std::size_t size) noexcept
@@ -97,11 +111,9 @@ std::vector<AllocationEvent> AllocationLog::stop()
     return result;
 }
 
-NextAllocationFails::NextAllocationFails(Form form) { refusal() = {true, form, false}; }
+NextAllocationFails::NextAllocationFails(Form form) { refusal() = {true, form}; }
 
 NextAllocationFails::~NextAllocationFails() { refusal() = {}; }
-
-bool NextAllocationFails::failed() { return refusal().failed; }
 
 void* operator new(std::size_t size) { return allocate(Form::single, size); }
 void* operator new[](std::size_t size) { return allocate(Form::array, size); }

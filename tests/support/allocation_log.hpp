@@ -43,17 +43,15 @@ private:
     std::size_t count_ = 0;
 };
 
-// While it lives, the next allocation of the given form fails with
-// std::bad_alloc, as it would where the free store has nothing left; later
-// ones succeed again, so that what runs after the failure (a message
-// written, a test's own bookkeeping) still can allocate.
+// While it lives, the next allocation of the given form finds no storage,
+// as it would where the free store has nothing left: the new handler is
+// called, or without one bad_alloc thrown. Later ones succeed again, so
+// that what runs after the failure (a message written, a test's own
+// bookkeeping) still can allocate.
 class NextAllocationFails {
 public:
     explicit NextAllocationFails(Form form);
     ~NextAllocationFails();
     NextAllocationFails(const NextAllocationFails&) = delete;
     NextAllocationFails& operator=(const NextAllocationFails&) = delete;
-
-    // Whether the failure has happened.
-    [[nodiscard]] static bool failed();
 };

@@ -59,7 +59,8 @@ std::string program_file(const std::string& name)
 
 std::vector<std::string> suite_programs()
 {
-    return {"main6", "main6_driver", "main6_block", "main6_out_of_memory", "stand-in/pause"};
+    return {"main6",           "main6_driver",  "main6_block", "main6_out_of_memory",
+            "main6_no_memory", "stand-in/pause"};
 }
 
 std::vector<std::string> suite_files()
