@@ -53,8 +53,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # and quiet but for the errors of Wine's loader, which say why a program
 # could not start; a good run says nothing there, while other channels note
 # on every run that there is no display. Mono and Gecko are left out: the
-# programs here need neither.
+# programs here need neither; so is the menu builder, which would put menu
+# and desktop entries for the prefix into the user's home.
 set(WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH "The WINEPREFIX the tests run in")
+set(WINE_DLL_OVERRIDES "mscoree,mshtml,winemenubuilder.exe=" CACHE STRING "The WINEDLLOVERRIDES of every Wine run")
 # Wine names Unix files in the locale's character set: under the POSIX
 # locale, a folder in other letters than ASCII has no Windows name. UTF-8
 # for the characters only, so that Wine's language still follows the
@@ -62,4 +64,4 @@ set(WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH "The WINEPREFIX the
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env WINEPREFIX=${WINE_PREFIX} LC_CTYPE=C.UTF-8
     WINEDEBUG=-all,err+module,err+process,err+virtual
-    WINEDLLOVERRIDES=mscoree,mshtml= ${WINE64})
+    WINEDLLOVERRIDES=${WINE_DLL_OVERRIDES} ${WINE64})

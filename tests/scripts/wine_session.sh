@@ -31,6 +31,20 @@ end_server() {
     fi
 }
 
+# Debian's Wine keeps the server's folder in a new folder of the temporary
+# directory, whose name it notes in the prefix, and never removes it: with
+# the server gone, both go, and the next server makes them anew.
+remove_server_folder() {
+    record=$WINEPREFIX/wineserver
+    [ -f "$record" ] || return 0
+    name=$(cat "$record")
+    case $name in
+    wine-??????) ;;
+    *) return 0 ;;
+    esac
+    rm -rf "${TMPDIR:-/tmp}/$name" && rm -f "$record"
+}
+
 case $action in
 start)
     [ $# -ge 1 ] || usage
@@ -45,6 +59,17 @@ start)
         echo "cannot make the Wine prefix $WINEPREFIX: Wine's output is above" >&2
         exit 1
     fi
+    # Its menu builder stays off for every later run too, by hand included,
+    # so that none puts menu or desktop entries into the user's home; also
+    # where the prefix was made by another start, such as CTest's listing
+    # of the cases.
+    if ! grep -qF '"winemenubuilder.exe"=""' "$WINEPREFIX/user.reg" 2>/dev/null &&
+        ! { "$@" reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f &&
+            "$wineserver" -w; } </dev/null >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "cannot turn off Wine's menu builder in $WINEPREFIX: Wine's output is above" >&2
+        exit 1
+    fi
     if ! { "$wineserver" -p60 && "$@" cmd /c exit; } </dev/null >"$log" 2>&1; then
         cat "$log" >&2
         echo "cannot start the Wine session in $WINEPREFIX: Wine's output is above" >&2
@@ -53,6 +78,7 @@ start)
     ;;
 end)
     end_server
+    remove_server_folder
     ;;
 *)
     usage
