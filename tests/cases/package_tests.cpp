@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(TestPackage, PathJoin, testing::ValuesIn(join_cases()),
 
 struct MissingCase : NamedCase<MissingCase> {
     std::vector<std::string> missing;
+    std::string named; // as the message names them; empty: each as the package holds it
 };
 
 class IncompletePackage : public testing::TestWithParam<MissingCase> {};
@@ -94,9 +95,11 @@ TEST_P(IncompletePackage, NamesWhatIsMissingOnceAndExitsOneBeforeAnyCase)
         present.erase(std::remove(present.begin(), present.end(), file), present.end());
     }
     const SuiteCopy copy(present);
-    std::string named;
-    for (const std::string& file : GetParam().missing) {
-        named += (named.empty() ? "" : ", ") + file;
+    std::string named = GetParam().named;
+    if (named.empty()) {
+        for (const std::string& file : GetParam().missing) {
+            named += (named.empty() ? "" : ", ") + native_name(file);
+        }
     }
     const ChildResult run = run_child(copy.suite());
 
@@ -111,39 +114,55 @@ TEST_P(IncompletePackage, NamesWhatIsMissingOnceAndExitsOneBeforeAnyCase)
     EXPECT_EQ(run.exit_code, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(TestPackage, IncompletePackage,
-                         testing::Values(MissingCase{{"ProgramAlone"}, suite_files()},
-                                         MissingCase{{"DataFileMissing"}, {"expected_output.txt"}},
-                                         MissingCase{{"HelperMissing"}, {program_file("stand-in/pause")}}),
-                         CaseName());
+#ifdef _WIN32
+const char* const pause_named = "stand-in\\pause.exe";
+#else
+const char* const pause_named = "stand-in/pause";
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    TestPackage, IncompletePackage,
+    testing::Values(MissingCase{{"ProgramAlone"}, suite_files(), ""},
+                    MissingCase{{"DataFileMissing"}, {"expected_output.txt"}, "expected_output.txt"},
+                    MissingCase{{"HelperMissing"}, {program_file("stand-in/pause")}, pause_named}),
+    CaseName());
 
 struct OptionCase : NamedCase<OptionCase> {
     const char* option;
+    const char* same_as; // the option that must give the same answer
 };
 
 class SuiteAlone : public testing::TestWithParam<OptionCase> {};
 
-// Listing the cases and the help need nothing beside the suite.
+// Listing the cases and the help need nothing beside the suite; the help
+// comes for Windows' own ways of asking too, and no case runs.
 TEST_P(SuiteAlone, AnswersAsTheWholePackageDoes)
 {
     const SuiteCopy alone({});
     ChildOptions options;
-    options.args = {GetParam().option};
+    options.args = {GetParam().same_as};
     const ChildResult whole = run_child(test_program("main6_tests"), options);
-    const ChildResult run = run_child(alone.suite(), options);
+    options.args = {GetParam().option};
+    for (const std::string& suite : {test_program("main6_tests"), alone.suite()}) {
+        const ChildResult run = run_child(suite, options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
-    ASSERT_EQ(whole.exit_code, 0) << whole.err;
-    EXPECT_NE(run.out, "");
-    EXPECT_EQ(run.out, whole.out);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+        ASSERT_FALSE(run.timed_out) << run.out;
+        ASSERT_EQ(whole.exit_code, 0) << whole.err;
+        EXPECT_NE(run.out, "");
+        EXPECT_EQ(run.out, whole.out) << suite;
+        EXPECT_EQ(run.err, "") << suite;
+        EXPECT_EQ(run.exit_code, 0) << suite << ": " << run.err;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(TestPackage, SuiteAlone,
-                         testing::Values(OptionCase{{"ListsTheCases"}, "--gtest_list_tests"},
-                                         OptionCase{{"ShowsTheHelp"}, "--help"}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    TestPackage, SuiteAlone,
+    testing::Values(OptionCase{{"ListsTheCases"}, "--gtest_list_tests", "--gtest_list_tests"},
+                    OptionCase{{"ShowsTheHelp"}, "--help", "--help"},
+                    OptionCase{{"ShowsTheHelpForSlashQuestionMark"}, "/?", "--help"},
+                    OptionCase{{"ShowsTheHelpForDashQuestionMark"}, "-?", "--help"},
+                    OptionCase{{"ShowsTheHelpForDashH"}, "-h", "--help"}),
+    CaseName());
 
 TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
 {

@@ -223,14 +223,19 @@ class StartFailure : public testing::TestWithParam<StartFailureCase> {};
 TEST_P(StartFailure, BlamesTheFolderOnlyWhereThePathIsTooLongForWindows)
 {
     const std::string program = "C:\\" + std::string(GetParam().length - 3, 'a');
-    const std::string reason = "error 206: The filename or extension is too long.";
+    const std::string system = "error 206: The filename or extension is too long.";
+    const std::string reason = "cannot start " + program + ": " + system;
     const std::string said = start_failure(program, reason);
-    EXPECT_THAT(said, testing::HasSubstr(reason));
+    EXPECT_THAT(said, testing::HasSubstr(system));
     if (GetParam().too_deep) {
         EXPECT_THAT(said,
                     testing::HasSubstr("too deep for Windows: it cannot start " + program + ", a path of " +
-                                       std::to_string(GetParam().length) + " characters"));
+                                       std::to_string(GetParam().length) +
+                                       " characters, where Windows starts a program by a path of at most 259 "
+                                       "(MAX_PATH)"));
         EXPECT_THAT(said, testing::HasSubstr("nearer the root of the drive"));
+        // Said once, not again in the runner's reason.
+        EXPECT_EQ(said.find(program), said.rfind(program)) << said;
     } else {
         EXPECT_EQ(said, "cannot start the programs beside it: " + reason);
     }

@@ -3,12 +3,15 @@
 // missing, a temporary folder that cannot be used or a program that cannot
 // start would otherwise fail case after case, each with the same cause.
 // Listing the cases and the help need none of that, so they come first.
+// The help comes for Windows' own ways of asking too.
 
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -31,6 +34,15 @@ public:
 
 int main(int argc, char* argv[])
 {
+    static std::string help = "--help"; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): argv's
+    const std::array<std::string, 3> asking = {"/?", "-?", "-h"};
+    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's argv is a C array
+    for (int i = 1; i < argc; ++i) {
+        if (std::find(asking.begin(), asking.end(), argv[i]) != asking.end()) {
+            argv[i] = help.data();
+        }
+    }
+    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     testing::InitGoogleMock(&argc, argv);
     // GoogleTest owns the environment and deletes it at exit.
     testing::AddGlobalTestEnvironment(new RunnableFromHere); // NOLINT(cppcoreguidelines-owning-memory)

@@ -37,16 +37,18 @@ std::string join_path(const std::string& directory, const std::string& name)
     return directory + separator + name;
 }
 
-std::string test_file(const std::string& name)
+std::string native_name(const std::string& name)
 {
 #ifdef _WIN32
     std::string windows_name = name;
     std::replace(windows_name.begin(), windows_name.end(), '/', '\\');
-    return join_path(test_directory(), windows_name);
+    return windows_name;
 #else
-    return join_path(test_directory(), name);
+    return name;
 #endif
 }
+
+std::string test_file(const std::string& name) { return join_path(test_directory(), native_name(name)); }
 
 std::string program_file(const std::string& name)
 {
@@ -78,10 +80,15 @@ std::string start_failure(const std::string& program, const std::string& reason)
 #ifdef _WIN32
     // However the start failed, at this length the folder is why: Windows
     // starts no program by a path of MAX_PATH characters or more unless it
-    // has been told to allow long paths.
+    // has been told to allow long paths. The path is said once: the
+    // runner's reason names it too.
     if (const std::size_t length = widen(program).size(); length >= MAX_PATH) {
+        const std::string named = "cannot start " + program;
+        std::string why = reason.compare(0, named.size(), named) == 0 ? reason.substr(named.size()) : reason;
+        why.erase(0, why.find_first_not_of(": "));
         return "this folder is too deep for Windows: it cannot start " + program + ", a path of " +
-               std::to_string(length) + " characters (" + reason +
+               std::to_string(length) + " characters, where Windows starts a program by a path of at most " +
+               std::to_string(MAX_PATH - 1) + " (MAX_PATH) (" + why +
                "). Unpack the test package nearer the root of the drive, as in C:\\main6-tests, and run "
                "main6_tests.exe there.";
     }
@@ -99,7 +106,7 @@ std::string missing_files()
     for (const std::string& name : suite_files()) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(native_path(test_file(name)), error)) {
-            missing += (missing.empty() ? "" : ", ") + name;
+            missing += (missing.empty() ? "" : ", ") + native_name(name);
         }
     }
     return missing;

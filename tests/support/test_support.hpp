@@ -16,6 +16,10 @@ std::string test_directory();
 // of a drive, as in "E:\\", ends in one already.
 std::string join_path(const std::string& directory, const std::string& name);
 
+// A name within the package, such as "stand-in/pause", with the system's
+// own separator: "stand-in\\pause" on Windows.
+std::string native_name(const std::string& name);
+
 // A file beside the test program, such as "stand-in/pause".
 std::string test_file(const std::string& name);
 
