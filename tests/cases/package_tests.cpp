@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,27 @@ private:
 
     ScratchFolder folder_;
 };
+
+// The suite's scratch folders: a folder that is there already is refused,
+// and one that holds read-only files still goes.
+TEST(TestPackage, ScratchFolderIsAlwaysNewAndGoesWithItsReadOnlyFiles)
+{
+    std::string path;
+    {
+        const ScratchFolder scratch;
+        path = scratch.path();
+        EXPECT_THROW(make_new_folder(path), std::runtime_error);
+        const std::filesystem::path file = native_path(join_path(path, "read-only.txt"));
+        std::filesystem::create_directories(file.parent_path() / "inner");
+        for (const std::filesystem::path& made : {file, file.parent_path() / "inner" / "too.txt"}) {
+            std::ofstream(made) << "kept";
+            std::filesystem::permissions(made, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        }
+    }
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::exists(native_path(path), error)) << path;
+}
 
 struct JoinCase : NamedCase<JoinCase> {
     const char* directory;

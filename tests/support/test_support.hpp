@@ -75,7 +75,8 @@ struct NamedCase {
 };
 
 // A new, empty file in the temporary folder, of a name that starts with the
-// stem and that no other process can pick; it goes when this does.
+// stem and that no other process can pick; it goes when this does, and a
+// clean-up that fails fails the case.
 class ScratchFile {
 public:
     explicit ScratchFile(const std::string& stem);
@@ -89,8 +90,17 @@ private:
     std::string path_;
 };
 
+// Makes a folder that must be new: one that is there already is an error,
+// never taken over.
+void make_new_folder(const std::string& path);
+
+// Removes the folder and all that it holds, read-only files included;
+// throws when it cannot.
+void remove_folder(const std::string& path);
+
 // A new folder of a name that no other process can pick, in the temporary
-// folder; it goes, with all that it holds, when this does.
+// folder; it goes, with all that it holds, when this does, and a clean-up
+// that fails fails the case.
 class ScratchFolder {
 public:
     ScratchFolder();
