@@ -1,6 +1,7 @@
 // The suite as a user gets it in its package: what it does when files of
-// the package are missing beside it, when the temporary folder cannot be
-// used, and when it runs from a folder whose name is long in bytes.
+// the package are missing beside it, when the temporary folder or the
+// report cannot be used, when it is asked for help in Windows' ways, and
+// when it runs from a folder whose name is long in bytes.
 
 #include "child_process.hpp"
 #include "test_support.hpp"
@@ -213,24 +214,69 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
     EXPECT_EQ(run.exit_code, 1);
 }
 
-// 100 CJK letters, in four folders of 25: short in letters, 300 bytes in
-// UTF-8, as a user's OneDrive folder in Japanese can be.
+// The letters of a UTF-8 text, as Windows counts a path's length: each CJK
+// letter is one.
+std::size_t letters_of(const std::string& text)
+{
+    // A byte 10xxxxxx continues a letter.
+    constexpr unsigned top_bits = 0xC0U;
+    constexpr unsigned continuing = 0x80U;
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & top_bits) != continuing;
+    }));
+}
+
+#ifdef _WIN32
+// A temporary folder too long for the copies and the programs that the
+// cases start from it is said once, before the first case.
+TEST(TestPackage, SaysOnceThatTheTemporaryFolderIsTooLongAndExitsOne)
+{
+    const ScratchFolder scratch;
+    constexpr std::size_t too_long = 200;
+    const std::string folder =
+        join_path(scratch.path(), std::string(too_long - letters_of(scratch.path()) - 1, 'a'));
+    ASSERT_EQ(letters_of(folder), too_long) << folder;
+    std::filesystem::create_directories(native_path(folder));
+    ChildOptions options;
+    options.environment = {{"TMP", folder}, {"TEMP", folder}};
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_EQ(run.out, as_console_text(banner()));
+    EXPECT_EQ(run.err,
+              as_console_text("main6_tests: the temporary folder " + folder +
+                              " is 200 characters long, and the cases need one of at most 150, since "
+                              "Windows starts no program by a path of 260 characters or more. Set TMP "
+                              "and TEMP to a shorter folder.\n"));
+    EXPECT_EQ(run.exit_code, 1);
+}
+#endif
+
+// Four folders of CJK letters inside the temporary folder, as a user's
+// OneDrive folder in Japanese can be: short in letters, well within
+// Windows' limit for a working folder whatever the temporary folder is,
+// and long in bytes in UTF-8. The child must really run there: it writes
+// its report where it runs.
 TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
 {
     const ScratchFolder scratch;
-    constexpr int letters = 25;
-    constexpr int folders = 4;
+    constexpr std::size_t folders = 4;
+    constexpr std::size_t most_letters = 25;
+    constexpr std::size_t within = 240; // of 258 for a working folder
+    ASSERT_LT(letters_of(scratch.path()) + folders * 2, within) << scratch.path();
+    const std::size_t letters = std::min(most_letters, (within - letters_of(scratch.path())) / folders - 1);
     std::string name;
-    for (int letter = 0; letter < letters; ++letter) {
+    for (std::size_t letter = 0; letter < letters; ++letter) {
         name += "\xe6\x96\x87"; // U+6587
     }
     std::string folder = scratch.path();
-    for (int depth = 0; depth < folders; ++depth) {
+    for (std::size_t depth = 0; depth < folders; ++depth) {
         folder = join_path(folder, name);
     }
+    ASSERT_GT(folder.size(), 260U) << "not long in bytes: " << folder;
     std::filesystem::create_directories(native_path(folder));
     ChildOptions options;
-    options.args = {"--gtest_filter=ChildRunner/EnvironmentMerge.*"};
+    options.args = {"--gtest_filter=ChildRunner/EnvironmentMerge.*", "--gtest_output=xml:report.xml"};
     options.directory = folder;
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
@@ -239,6 +285,69 @@ TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
     EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(native_path(join_path(folder, "report.xml")), error))
+        << "no report where the child was to run: " << folder;
 }
+
+struct ReportCase : NamedCase<ReportCase> {
+    const char* path; // within a scratch folder that holds a file "file" and a folder "folder"
+    bool written;
+};
+
+class ReportPath : public testing::TestWithParam<ReportCase> {};
+
+// A report that cannot be written is said once before the first case, where
+// GoogleTest would find out only after the last; one that can, is written,
+// the folders that it names made.
+TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
+{
+    const ScratchFolder scratch;
+    std::ofstream(native_path(join_path(scratch.path(), "file"))) << "a file, not a folder";
+    std::filesystem::create_directory(native_path(join_path(scratch.path(), "folder")));
+    const std::string report = native_name(join_path(scratch.path(), GetParam().path));
+    ChildOptions options;
+    options.args = {"--gtest_output=xml:" + report};
+    if (GetParam().written) {
+        options.args.emplace_back("--gtest_filter=ChildRunner/EnvironmentMerge.*");
+    }
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    std::error_code error;
+    if (GetParam().written) {
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_TRUE(std::filesystem::is_regular_file(native_path(report), error)) << report;
+        return;
+    }
+    EXPECT_EQ(run.out, as_console_text(banner()));
+    // The system's reason comes in the system's language.
+    const std::string start =
+        "main6_tests: cannot write the report " + report + " that --gtest_output names (";
+    const std::string end = as_console_text("). Name a file in a folder where files can be made.\n");
+    const std::string err = run.err;
+    EXPECT_EQ(err.compare(0, start.size(), start), 0) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(err.size() > end.size() && err.compare(err.size() - end.size(), end.size(), end) == 0) << err;
+    EXPECT_EQ(run.exit_code, 1);
+    // Nothing made, and nothing left of the check.
+    std::vector<std::filesystem::path> found;
+    const std::filesystem::recursive_directory_iterator entries(native_path(scratch.path()));
+    std::transform(std::filesystem::begin(entries), std::filesystem::end(entries), std::back_inserter(found),
+                   [](const std::filesystem::directory_entry& entry) { return entry.path().filename(); });
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::filesystem::path>{"file", "folder"}));
+    EXPECT_EQ(read_file(join_path(scratch.path(), "file")), "a file, not a folder");
+}
+
+INSTANTIATE_TEST_SUITE_P(TestPackage, ReportPath,
+                         testing::Values(ReportCase{{"InAFolder"}, "report.xml", true},
+                                         ReportCase{{"InFoldersNotThereYet"}, "new/folders/report.xml", true},
+                                         ReportCase{{"InAFolderThatIsAFile"}, "file/report.xml", false},
+                                         ReportCase{{"InFoldersUnderAFile"}, "file/new/report.xml", false},
+                                         ReportCase{{"ThatIsAFolder"}, "folder", false},
+                                         ReportCase{{"FolderThatIsAFile"}, "file/", false}),
+                         CaseName());
 
 } // namespace

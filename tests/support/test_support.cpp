@@ -4,8 +4,10 @@
 #include "native_text.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -114,16 +116,97 @@ std::string missing_files()
 
 } // namespace
 
+namespace {
+
+// Why a file cannot be written in a folder that is there, or nothing. It
+// is opened to add to, so that one that is there stays as it is.
+std::string file_cannot_be_written(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const bool there = std::filesystem::exists(file, error);
+    errno = 0;
+    if (!std::ofstream(file, std::ios::app)) {
+        return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened";
+    }
+    if (!there) {
+        std::filesystem::remove(file, error);
+    }
+    return {};
+}
+
+// Why the folders of a report that are not there yet cannot be made, or
+// nothing. GoogleTest makes them: the first of them, or one in the folder
+// itself, must be possible.
+std::string folder_cannot_be_made(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::path probe = folder;
+    if (std::filesystem::is_directory(folder, error)) {
+        probe /= ".main6_tests-report-check-" + std::to_string(std::random_device()());
+    }
+    while (probe.has_parent_path() && !std::filesystem::exists(probe.parent_path(), error)) {
+        probe = probe.parent_path();
+    }
+    if (std::filesystem::exists(probe, error) && !std::filesystem::is_directory(probe, error)) {
+#ifdef _WIN32
+        return narrow(probe.wstring()) + " is a file, not a folder";
+#else
+        return probe.string() + " is a file, not a folder";
+#endif
+    }
+    if (!std::filesystem::create_directory(probe, error)) {
+        return error ? error.message() : "it cannot be made";
+    }
+    std::filesystem::remove(probe, error);
+    return {};
+}
+
+// Why the report that --gtest_output names cannot be written, or nothing:
+// GoogleTest would find out only after the last case, and then abort.
+std::string report_cannot_be_written()
+{
+    const std::string output = GTEST_FLAG_GET(output);
+    const std::size_t colon = output.find(':');
+    if (colon == std::string::npos || colon + 1 == output.size()) {
+        return {}; // no report, or one in the current folder, which the cases use anyway
+    }
+    const std::string path = output.substr(colon + 1);
+    // A path that ends in a separator names a folder, where GoogleTest
+    // names the file.
+    const bool folder = path.back() == '/' || path.back() == '\\';
+    const std::filesystem::path target = native_path(path);
+    std::filesystem::path parent = target.parent_path();
+    if (parent.empty()) {
+        parent = ".";
+    }
+    std::error_code error;
+    const std::string why = !folder && std::filesystem::is_directory(parent, error)
+                                ? file_cannot_be_written(target)
+                                : folder_cannot_be_made(parent);
+    if (why.empty()) {
+        return {};
+    }
+    return "cannot write the report " + native_name(path) + " that --gtest_output names (" + why +
+           "). Name a file in a folder where files can be made.";
+}
+
+} // namespace
+
 std::string suite_cannot_run()
 {
+    if (std::string why = report_cannot_be_written(); !why.empty()) {
+        return why;
+    }
     if (const std::string missing = missing_files(); !missing.empty()) {
         return "the test package is not whole: " + missing + " missing beside " +
                program_file("main6_tests") + " in " + test_directory() +
                ". Extract the whole package (in Explorer: right click, Extract All...) and run " +
                program_file("main6_tests") + " in the folder that it makes.";
     }
+    std::string temporary;
     try {
         const ScratchFile probe("main6-check");
+        temporary = probe.path().substr(0, probe.path().find_last_of("/\\"));
     } catch (const std::runtime_error& error) {
 #ifdef _WIN32
         const char* const variables = "TMP and TEMP";
@@ -137,6 +220,19 @@ std::string suite_cannot_run()
         }
         return why + ". Set " + variables + " to a folder where files can be made.";
     }
+#ifdef _WIN32
+    // The cases copy the package into folders of their own there and start
+    // programs from them, by paths of up to some 110 characters more than
+    // the folder's own, and Windows starts no program by a path of MAX_PATH
+    // characters or more.
+    constexpr std::size_t longest_temporary = 150;
+    if (const std::size_t length = widen(temporary).size(); length > longest_temporary) {
+        return "the temporary folder " + temporary + " is " + std::to_string(length) +
+               " characters long, and the cases need one of at most " + std::to_string(longest_temporary) +
+               ", since Windows starts no program by a path of " + std::to_string(MAX_PATH) +
+               " characters or more. Set TMP and TEMP to a shorter folder.";
+    }
+#endif
     // The longest path that the cases start a program by: if that one
     // starts, they all do.
     std::string longest;

@@ -38,9 +38,10 @@ std::vector<std::string> suite_files();
 // from a folder so deep that Windows cannot start it, that it is too deep.
 std::string start_failure(const std::string& program, const std::string& reason);
 
-// Why the cases cannot run from where the test program is (a file of the
-// suite missing, no temporary folder to use, a program that cannot start),
-// in one message, or nothing when they can.
+// Why the cases cannot run from where the test program is (a report that
+// cannot be written, a file of the suite missing, no temporary folder to
+// use, a program that cannot start), in one message, or nothing when they
+// can.
 std::string suite_cannot_run();
 
 // A UTF-8 path as the file system calls take it: on Windows, UTF-16.
