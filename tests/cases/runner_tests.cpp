@@ -128,11 +128,13 @@ TEST(ChildRunner, EndsTheChildAndEverythingItStartedAtTheTimeout)
     ChildOptions options;
     options.args = {"wait", lock.path()};
     // However slowly the child starts, one timeout comes after it is ready:
-    // each attempt that ended it before that waits twice as long.
+    // each attempt that ended it before that waits twice as long. A child
+    // that ended by itself, say since it could not write, is not waited
+    // for again.
     options.timeout = std::chrono::seconds(1);
     ChildResult run = run_child(test_program("main6_block"), options);
     constexpr std::chrono::seconds longest_timeout{64};
-    while (run.out.empty() && run.err.empty() && options.timeout < longest_timeout) {
+    while (run.timed_out && run.out.empty() && run.err.empty() && options.timeout < longest_timeout) {
         ASSERT_TRUE(lock.freed_within(ending_time)) << "a child ended before it was ready still runs";
         options.timeout *= 2;
         run = run_child(test_program("main6_block"), options);
