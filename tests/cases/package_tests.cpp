@@ -214,6 +214,28 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
     EXPECT_EQ(run.exit_code, 1);
 }
 
+// Making an empty file works on a full drive too: what the cases copy
+// there is weighed before the first case.
+TEST(TestPackage, SaysWhenTheTemporaryFolderHasNoRoomForTheCopies)
+{
+    const std::uintmax_t needed = room_needed();
+    constexpr unsigned megabyte = 20U; // bits
+    std::error_code error;
+    EXPECT_GT(needed, std::filesystem::file_size(native_path(test_program("main6_tests")), error))
+        << "the copies of the suite itself are left out";
+    EXPECT_EQ(room_shortage("T", needed), "");
+#ifdef _WIN32
+    const std::string variables = "TMP and TEMP";
+#else
+    const std::string variables = "TMPDIR";
+#endif
+    EXPECT_EQ(room_shortage("T", needed - 1),
+              "the temporary folder T has " + std::to_string((needed - 1) >> megabyte) +
+                  " MB free, and the cases need " + std::to_string(needed >> megabyte) +
+                  " MB there for the copies of the package that they make. Make room on its drive, or set " +
+                  variables + " to a folder on a drive with room.");
+}
+
 // The letters of a UTF-8 text, as Windows counts a path's length: each CJK
 // letter is one.
 std::size_t letters_of(const std::string& text)

@@ -190,7 +190,48 @@ std::string report_cannot_be_written()
            "). Name a file in a folder where files can be made.";
 }
 
+// The variables that name the temporary folder.
+std::string temporary_variables()
+{
+#ifdef _WIN32
+    return "TMP and TEMP";
+#else
+    return "TMPDIR";
+#endif
+}
+
 } // namespace
+
+std::uintmax_t room_needed()
+{
+    // A case makes one copy of the package at a time, and small files.
+    constexpr std::uintmax_t small_files = std::uintmax_t{1} << 20U;
+    std::uintmax_t needed = small_files;
+    std::vector<std::string> files = suite_files();
+    files.push_back(program_file("main6_tests"));
+    for (const std::string& name : files) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(native_path(test_file(name)), error);
+        needed += error ? 0 : size;
+    }
+    return needed;
+}
+
+std::string room_shortage(const std::string& folder, std::uintmax_t available)
+{
+    const std::uintmax_t needed = room_needed();
+    if (available >= needed) {
+        return {};
+    }
+    const auto megabytes = [](std::uintmax_t bytes) {
+        constexpr unsigned megabyte = 20U; // bits
+        return std::to_string(bytes >> megabyte) + " MB";
+    };
+    return "the temporary folder " + folder + " has " + megabytes(available) + " free, and the cases need " +
+           megabytes(needed) +
+           " there for the copies of the package that they make. Make room on its drive, or set " +
+           temporary_variables() + " to a folder on a drive with room.";
+}
 
 std::string suite_cannot_run()
 {
@@ -208,17 +249,12 @@ std::string suite_cannot_run()
         const ScratchFile probe("main6-check");
         temporary = probe.path().substr(0, probe.path().find_last_of("/\\"));
     } catch (const std::runtime_error& error) {
-#ifdef _WIN32
-        const char* const variables = "TMP and TEMP";
-#else
-        const char* const variables = "TMPDIR";
-#endif
         std::string why = error.what();
         // Windows' own reason ends in a full stop.
         if (!why.empty() && why.back() == '.') {
             why.pop_back();
         }
-        return why + ". Set " + variables + " to a folder where files can be made.";
+        return why + ". Set " + temporary_variables() + " to a folder where files can be made.";
     }
 #ifdef _WIN32
     // The cases copy the package into folders of their own there and start
@@ -233,6 +269,12 @@ std::string suite_cannot_run()
                " characters or more. Set TMP and TEMP to a shorter folder.";
     }
 #endif
+    // Making an empty file, as above, works on a full drive too.
+    std::error_code unknown;
+    const std::filesystem::space_info space = std::filesystem::space(native_path(temporary), unknown);
+    if (std::string why = unknown ? "" : room_shortage(temporary, space.available); !why.empty()) {
+        return why;
+    }
     // The longest path that the cases start a program by: if that one
     // starts, they all do.
     std::string longest;
