@@ -4,8 +4,10 @@
 
 #include "child_process.hpp"
 #include "native_text.hpp"
-#include "pause_stand_in.hpp"
+#include "package_check.hpp"
+#include "scoped_state.hpp"
 #include "test_support.hpp"
+#include "unique_file.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

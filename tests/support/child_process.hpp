@@ -57,11 +57,6 @@ struct ChildResult {
 // However it returns, nothing that the child started is left running.
 ChildResult run_child(const std::string& program, const ChildOptions& options = {});
 
-// Makes an empty file in the temporary directory, of a name that starts with
-// `stem` and that no other process can pick, and returns its path. Removing
-// it is the caller's.
-std::string make_unique_file(const std::string& stem);
-
 // An environment, as "NAME=value" entries, with the changes made one after
 // the other: the last change of a variable wins, and a removal removes every
 // entry of that name. Windows spells a name in any case, POSIX in one.

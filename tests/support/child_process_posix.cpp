@@ -3,6 +3,7 @@
 
 #include "child_process.hpp"
 #include "child_process_detail.hpp"
+#include "unique_file.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -5,6 +5,7 @@
 #include "child_process.hpp"
 #include "child_process_detail.hpp"
 #include "native_text.hpp"
+#include "unique_file.hpp"
 
 #include <windows.h>
 

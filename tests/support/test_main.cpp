@@ -5,7 +5,7 @@
 // Listing the cases and the help need none of that, so they come first.
 // The help comes for Windows' own ways of asking too.
 
-#include "test_support.hpp"
+#include "package_check.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -34,21 +33,6 @@ inline std::string test_program(const std::string& name) { return test_file(prog
 // every file that they run or read there, as the test package holds them.
 std::vector<std::string> suite_programs();
 std::vector<std::string> suite_files();
-
-// What a user is told when a program of the suite could not be started:
-// from a folder so deep that Windows cannot start it, that it is too deep.
-std::string start_failure(const std::string& program, const std::string& reason);
-
-// The room that the cases need in the temporary folder, in bytes, and what
-// a user is told where it has less.
-std::uintmax_t room_needed();
-std::string room_shortage(const std::string& folder, std::uintmax_t available);
-
-// Why the cases cannot run from where the test program is (a report that
-// cannot be written, a file of the suite missing, no temporary folder to
-// use, a program that cannot start), in one message, or nothing when they
-// can.
-std::string suite_cannot_run();
 
 // A UTF-8 path as the file system calls take it: on Windows, UTF-16.
 std::filesystem::path native_path(const std::string& path);

@@ -1,0 +1,233 @@
+// The suite's own check before its cases: whether the cases can run from
+// where the test program is, and what a user is told where they cannot.
+
+#include "package_check.hpp"
+
+#include "child_process.hpp"
+#include "native_text.hpp"
+#include "test_support.hpp"
+#include "unique_file.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a program, then why it did not start
+std::string start_failure(const std::string& program, const std::string& reason)
+{
+#ifdef _WIN32
+    // However the start failed, at this length the folder is why: Windows
+    // starts no program by a path of MAX_PATH characters or more unless it
+    // has been told to allow long paths. The path is said once: the
+    // runner's reason names it too.
+    if (const std::size_t length = widen(program).size(); length >= MAX_PATH) {
+        const std::string named = "cannot start " + program;
+        std::string why = reason.compare(0, named.size(), named) == 0 ? reason.substr(named.size()) : reason;
+        why.erase(0, why.find_first_not_of(": "));
+        return "this folder is too deep for Windows: it cannot start " + program + ", a path of " +
+               std::to_string(length) + " characters, where Windows starts a program by a path of at most " +
+               std::to_string(MAX_PATH - 1) + " (MAX_PATH) (" + why +
+               "). Unpack the test package nearer the root of the drive, as in C:\\main6-tests, and run "
+               "main6_tests.exe there.";
+    }
+#else
+    static_cast<void>(program);
+#endif
+    return "cannot start the programs beside it: " + reason;
+}
+
+namespace {
+
+std::string missing_files()
+{
+    std::string missing;
+    for (const std::string& name : suite_files()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(native_path(test_file(name)), error)) {
+            missing += (missing.empty() ? "" : ", ") + native_name(name);
+        }
+    }
+    return missing;
+}
+
+} // namespace
+
+namespace {
+
+// Why a file cannot be written in a folder that is there, or nothing. It
+// is opened to add to, so that one that is there stays as it is.
+std::string file_cannot_be_written(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const bool there = std::filesystem::exists(file, error);
+    errno = 0;
+    if (!std::ofstream(file, std::ios::app)) {
+        return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened";
+    }
+    if (!there) {
+        std::filesystem::remove(file, error);
+    }
+    return {};
+}
+
+// Why the folders of a report that are not there yet cannot be made, or
+// nothing. GoogleTest makes them: the first of them, or one in the folder
+// itself, must be possible.
+std::string folder_cannot_be_made(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::path probe = folder;
+    if (std::filesystem::is_directory(folder, error)) {
+        probe /= ".main6_tests-report-check-" + std::to_string(std::random_device()());
+    }
+    while (probe.has_parent_path() && !std::filesystem::exists(probe.parent_path(), error)) {
+        probe = probe.parent_path();
+    }
+    if (std::filesystem::exists(probe, error) && !std::filesystem::is_directory(probe, error)) {
+#ifdef _WIN32
+        return narrow(probe.wstring()) + " is a file, not a folder";
+#else
+        return probe.string() + " is a file, not a folder";
+#endif
+    }
+    if (!std::filesystem::create_directory(probe, error)) {
+        return error ? error.message() : "it cannot be made";
+    }
+    std::filesystem::remove(probe, error);
+    return {};
+}
+
+// Why the report that --gtest_output names cannot be written, or nothing:
+// GoogleTest would find out only after the last case, and then abort.
+std::string report_cannot_be_written()
+{
+    const std::string output = GTEST_FLAG_GET(output);
+    const std::size_t colon = output.find(':');
+    if (colon == std::string::npos || colon + 1 == output.size()) {
+        return {}; // no report, or one in the current folder, which the cases use anyway
+    }
+    const std::string path = output.substr(colon + 1);
+    // A path that ends in a separator names a folder, where GoogleTest
+    // names the file.
+    const bool folder = path.back() == '/' || path.back() == '\\';
+    const std::filesystem::path target = native_path(path);
+    std::filesystem::path parent = target.parent_path();
+    if (parent.empty()) {
+        parent = ".";
+    }
+    std::error_code error;
+    const std::string why = !folder && std::filesystem::is_directory(parent, error)
+                                ? file_cannot_be_written(target)
+                                : folder_cannot_be_made(parent);
+    if (why.empty()) {
+        return {};
+    }
+    return "cannot write the report " + native_name(path) + " that --gtest_output names (" + why +
+           "). Name a file in a folder where files can be made.";
+}
+
+// The variables that name the temporary folder.
+std::string temporary_variables()
+{
+#ifdef _WIN32
+    return "TMP and TEMP";
+#else
+    return "TMPDIR";
+#endif
+}
+
+} // namespace
+
+std::uintmax_t room_needed()
+{
+    // A case makes one copy of the package at a time, and small files.
+    constexpr std::uintmax_t small_files = std::uintmax_t{1} << 20U;
+    std::uintmax_t needed = small_files;
+    std::vector<std::string> files = suite_files();
+    files.push_back(program_file("main6_tests"));
+    for (const std::string& name : files) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(native_path(test_file(name)), error);
+        needed += error ? 0 : size;
+    }
+    return needed;
+}
+
+std::string room_shortage(const std::string& folder, std::uintmax_t available)
+{
+    const std::uintmax_t needed = room_needed();
+    if (available >= needed) {
+        return {};
+    }
+    const auto megabytes = [](std::uintmax_t bytes) {
+        constexpr unsigned megabyte = 20U; // bits
+        return std::to_string(bytes >> megabyte) + " MB";
+    };
+    return "the temporary folder " + folder + " has " + megabytes(available) + " free, and the cases need " +
+           megabytes(needed) +
+           " there for the copies of the package that they make. Make room on its drive, or set " +
+           temporary_variables() + " to a folder on a drive with room.";
+}
+
+std::string suite_cannot_run()
+{
+    if (std::string why = report_cannot_be_written(); !why.empty()) {
+        return why;
+    }
+    if (const std::string missing = missing_files(); !missing.empty()) {
+        return "the test package is not whole: " + missing + " missing beside " +
+               program_file("main6_tests") + " in " + test_directory() +
+               ". Extract the whole package (in Explorer: right click, Extract All...) and run " +
+               program_file("main6_tests") + " in the folder that it makes.";
+    }
+    std::string temporary;
+    try {
+        const ScratchFile probe("main6-check");
+        temporary = probe.path().substr(0, probe.path().find_last_of("/\\"));
+    } catch (const std::runtime_error& error) {
+        std::string why = error.what();
+        // Windows' own reason ends in a full stop.
+        if (!why.empty() && why.back() == '.') {
+            why.pop_back();
+        }
+        return why + ". Set " + temporary_variables() + " to a folder where files can be made.";
+    }
+#ifdef _WIN32
+    // The cases copy the package into folders of their own there and start
+    // programs from them, by paths of up to some 110 characters more than
+    // the folder's own, and Windows starts no program by a path of MAX_PATH
+    // characters or more.
+    constexpr std::size_t longest_temporary = 150;
+    if (const std::size_t length = widen(temporary).size(); length > longest_temporary) {
+        return "the temporary folder " + temporary + " is " + std::to_string(length) +
+               " characters long, and the cases need one of at most " + std::to_string(longest_temporary) +
+               ", since Windows starts no program by a path of " + std::to_string(MAX_PATH) +
+               " characters or more. Set TMP and TEMP to a shorter folder.";
+    }
+#endif
+    // Making an empty file, as above, works on a full drive too.
+    std::error_code unknown;
+    const std::filesystem::space_info space = std::filesystem::space(native_path(temporary), unknown);
+    if (std::string why = unknown ? "" : room_shortage(temporary, space.available); !why.empty()) {
+        return why;
+    }
+    // The longest path that the cases start a program by: if that one
+    // starts, they all do.
+    std::string longest;
+    for (const std::string& program : suite_programs()) {
+        if (test_program(program).size() > longest.size()) {
+            longest = test_program(program);
+        }
+    }
+    try {
+        static_cast<void>(run_child(longest));
+    } catch (const std::runtime_error& error) {
+        return start_failure(longest, error.what());
+    }
+    return {};
+}
