@@ -6,9 +6,9 @@
 # programs are stripped and need no library that the target lacks, and it
 # works there. A package that fails is removed, so that none ships.
 
+include(${CPACK_MAIN6_SOURCE_DIR}/cmake/missing-package.cmake)
 if(NOT CPACK_MAIN6_PYTHON)
-  message(FATAL_ERROR "Python 3 writes the packages: install the Debian package python3, as in\n"
-                      "  apt-get update && apt-get install -y python3")
+  main6_missing_package("Python 3 writes the packages" python3)
 endif()
 
 # A short folder of its own, in the temporary folder, so that the depth of

@@ -5,6 +5,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(MINGW_TRIPLE x86_64-w64-mingw32)
 
+include(${CMAKE_CURRENT_LIST_DIR}/missing-package.cmake)
+
 # One clear message for a missing piece. After a toolchain file has failed,
 # CMake runs none of its own scripts, yet still asks for the build program
 # (and runs it with --version) and for the compiler, and would add an error
@@ -15,8 +17,7 @@ function(windows_require variable program package)
   if(NOT ${variable})
     set(CMAKE_MAKE_PROGRAM ${CMAKE_COMMAND} PARENT_SCOPE)
     set(CMAKE_CXX_COMPILER "${program} (missing)" PARENT_SCOPE)
-    message(FATAL_ERROR "${program} was not found: install the Debian package ${package}, as in\n"
-                        "  apt-get update && apt-get install -y ${package}")
+    main6_missing_package("${program} was not found" ${package})
   endif()
 endfunction()
 
