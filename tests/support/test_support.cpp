@@ -2,6 +2,7 @@
 
 #include "child_process.hpp"
 #include "native_text.hpp"
+#include "suite_files.hpp"
 #include "unique_file.hpp"
 
 #include <algorithm>
@@ -60,18 +61,15 @@ std::string program_file(const std::string& name)
 #endif
 }
 
-std::vector<std::string> suite_programs()
-{
-    return {"main6",           "main6_driver",  "main6_block", "main6_out_of_memory",
-            "main6_no_memory", "stand-in/pause"};
-}
+std::vector<std::string> suite_programs() { return suite_program_names(); }
 
 std::vector<std::string> suite_files()
 {
     const std::vector<std::string> programs = suite_programs();
     std::vector<std::string> files(programs.size());
     std::transform(programs.begin(), programs.end(), files.begin(), program_file);
-    files.insert(files.end(), {"expected_output.txt", "test01_output.txt"});
+    const std::vector<std::string> data = suite_data_files();
+    files.insert(files.end(), data.begin(), data.end());
     return files;
 }
 
