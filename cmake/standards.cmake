@@ -23,7 +23,7 @@ foreach(compiler IN LISTS MAIN6_STANDARD_COMPILERS)
                                      -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
                      --test-command ${CMAKE_COMMAND} -DPROGRAM=${tree}/main6
                                     -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/cases/expected_output.txt
-                                    -P ${PROJECT_SOURCE_DIR}/cmake/compare-run.cmake)
+                                    -P ${PROJECT_SOURCE_DIR}/tests/scripts/compare-run.cmake)
   endforeach()
   foreach(standard IN LISTS MAIN6_SUITE_STANDARDS)
     set(tree ${PROJECT_BINARY_DIR}/suite-${compiler}-cxx${standard})
