@@ -1,0 +1,22 @@
+# Run by CTest in the Linux lint build: a checker of scripts, such as
+# shellcheck or pyflakes3, over every tracked file that the patterns match;
+# none found fails, since a check of nothing would pass.
+#
+#   cmake -DTOOL=... -DGIT=... -DSOURCE_DIR=... -DPATTERNS=*.sh,.ci/run -P check-scripts.cmake
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" patterns "${PATTERNS}")
+execute_process(COMMAND ${GIT} -C "${SOURCE_DIR}" -c core.quotePath=off ls-files ${patterns} OUTPUT_VARIABLE tracked
+                RESULT_VARIABLE status)
+string(STRIP "${tracked}" tracked)
+if(NOT status EQUAL 0 OR tracked STREQUAL "")
+  message(FATAL_ERROR "git lists no tracked file matching ${PATTERNS} in ${SOURCE_DIR}")
+endif()
+string(REPLACE "\n" ";" files "${tracked}")
+list(LENGTH files count)
+execute_process(COMMAND ${TOOL} ${files} WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE status)
+cmake_path(GET TOOL FILENAME name)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${name} found something in the ${count} files that match ${PATTERNS}")
+endif()
+list(JOIN files ", " named)
+message("${name} read ${count} files, finding nothing: ${named}")
