@@ -212,19 +212,17 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     set(expected "${check_root}/expected.txt")
     if(CPACK_MAIN6_WINDOWS)
       configure_file("${CPACK_MAIN6_EXPECTED_OUTPUT}" "${expected}" @ONLY NEWLINE_STYLE CRLF)
-      run_there(run "${folder}" ${CPACK_MAIN6_EMULATOR} "${folder}/${program}")
     else()
       configure_file("${CPACK_MAIN6_EXPECTED_OUTPUT}" "${expected}" COPYONLY)
-      run_there(run "${folder}" "${folder}/${program}")
     endif()
-    execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E compare_files "${check_root}/run.out" "${expected}"
-                    RESULT_VARIABLE differs)
-    if(NOT run_status STREQUAL "0" OR NOT differs EQUAL 0 OR NOT run_err STREQUAL "")
-      file(READ "${expected}" expected_text)
-      package_fails("${package}" "${program} run from the unpacked folder exited ${run_status}, wrote\n"
-                    "${run_out}\nand on standard error\n${run_err}\nwhere it should write\n${expected_text}"
-                    "and exit 0")
+    execute_process(COMMAND ${CPACK_MAIN6_CMAKE} "-DPROGRAM=${folder}/${program}" "-DEXPECTED=${expected}"
+                            "-DEMULATOR=${CPACK_MAIN6_EMULATOR}" "-DDIRECTORY=${folder}"
+                            "-DOUTPUT=${check_root}/run.out" -P ${CPACK_MAIN6_COMPARE_RUN}
+                    OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE run_status)
+    if(NOT run_status EQUAL 0)
+      package_fails("${package}" "run from the unpacked folder: ${said}")
     endif()
+    set(run_status 0)
     set(ran "${program} prints the 20 lines and exits 0")
     set(ran_program "${program}")
     set(ran_status ${run_status})
