@@ -1,13 +1,18 @@
-# Run by CTest in a developers' build that compiles GoogleTest itself: warnings
-# are errors on the project's own code, and never on GoogleTest's, which is
-# third-party code. Read from CMake's compile_commands.json.
+# Where warnings are errors, read from a build's compile_commands.json. In a
+# developers' build that compiles GoogleTest itself (STRICT=ON, the test of
+# such a build): on every C++ line of the project's own code, and never on
+# GoogleTest's, which is third-party code. In a build that a user runs
+# (STRICT=OFF, CI's check of the README's test build): on no line at all.
 #
-#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DGOOGLETEST_DIR=... -P strict-lines.cmake
+#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=ON -DGOOGLETEST_DIR=... -P strict-lines.cmake
+#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=OFF -P strict-lines.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${BINARY_DIR}/compile_commands.json" database)
 string(JSON entries LENGTH "${database}")
 math(EXPR last "${entries} - 1")
-file(REAL_PATH "${GOOGLETEST_DIR}" googletest)
+if(STRICT)
+  file(REAL_PATH "${GOOGLETEST_DIR}" googletest)
+endif()
 file(REAL_PATH "${SOURCE_DIR}" source)
 set(own 0)
 set(third_party 0)
@@ -19,21 +24,35 @@ foreach(index RANGE ${last})
   if(NOT path MATCHES "\\.(cpp|cc)$")
     continue() # a resource, which the resource compiler takes
   endif()
-  string(FIND "${command}" " -Werror" strict)
+  string(FIND "${command}" " -Werror" werror)
+  if(NOT STRICT)
+    math(EXPR own "${own} + 1")
+    if(NOT werror EQUAL -1)
+      message(FATAL_ERROR "${path} builds with -Werror, in a build that a user runs")
+    endif()
+    continue()
+  endif()
   cmake_path(IS_PREFIX googletest "${path}" in_googletest)
   cmake_path(IS_PREFIX source "${path}" in_source)
   if(in_googletest)
     math(EXPR third_party "${third_party} + 1")
-    if(NOT strict EQUAL -1)
+    if(NOT werror EQUAL -1)
       message(FATAL_ERROR "GoogleTest's own ${path} builds with -Werror")
     endif()
   elseif(in_source)
     math(EXPR own "${own} + 1")
-    if(strict EQUAL -1)
+    if(werror EQUAL -1)
       message(FATAL_ERROR "the project's own ${path} builds without -Werror")
     endif()
   endif()
 endforeach()
+if(NOT STRICT)
+  if(own EQUAL 0)
+    message(FATAL_ERROR "${BINARY_DIR} compiles no C++ file: nothing to check")
+  endif()
+  message("-Werror on none of the ${own} C++ compile lines of ${BINARY_DIR}")
+  return()
+endif()
 if(own EQUAL 0 OR third_party EQUAL 0)
   message(FATAL_ERROR "${BINARY_DIR} compiles ${own} files of the project and ${third_party} of GoogleTest: nothing to compare")
 endif()
