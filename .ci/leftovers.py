@@ -6,9 +6,9 @@ usage: leftovers.py snapshot RECORD TREE...
        leftovers.py check RECORD FOLDER...
 
 snapshot notes every path in the home and each entry of the temporary
-directory, the TREEs aside, and the owner and mode of every file of each TREE (a clone and
-its origin), their build folders aside. owners fails when a file noted there has another
-owner or mode now. check fails on that too, on a path in the home or the
+directory, the TREEs aside, and the owner and mode of every file of each
+TREE (a clone and its origin), their build folders aside. owners fails when
+a file noted there has another owner or mode now. check fails on that too, on a path in the home or the
 temporary directory that was not there at the snapshot (outside FOLDERs,
 the run's own), and on a process that a build or a suite started under one
 of the FOLDERs: one working there, or with its Wine prefix there. Each scan

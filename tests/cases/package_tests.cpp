@@ -33,6 +33,16 @@ std::string banner()
            ".\n[----------] Global test environment set-up.\n";
 }
 
+// A message of one line whose start and end are known; what comes between
+// is the system's reason, in the system's language.
+void expect_one_line(const std::string& said, const std::string& start, const std::string& end)
+{
+    EXPECT_EQ(said.compare(0, start.size(), start), 0) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(said.size() > end.size() && said.compare(said.size() - end.size(), end.size(), end) == 0)
+        << said;
+}
+
 // A copy of the suite in a folder of its own, with the files of its package
 // that are named.
 class SuiteCopy {
@@ -205,13 +215,8 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
 
     ASSERT_FALSE(run.timed_out) << run.out;
     EXPECT_EQ(run.out, as_console_text(banner()));
-    // The system's reason comes in the system's language.
-    const std::string start = "main6_tests: cannot make a file in the temporary folder " + folder;
-    const std::string end = as_console_text(". Set " + variables + " to a folder where files can be made.\n");
-    const std::string err = run.err;
-    EXPECT_EQ(err.compare(0, start.size(), start), 0) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_TRUE(err.size() > end.size() && err.compare(err.size() - end.size(), end.size(), end) == 0) << err;
+    expect_one_line(run.err, "main6_tests: cannot make a file in the temporary folder " + folder,
+                    as_console_text(". Set " + variables + " to a folder where files can be made.\n"));
     EXPECT_EQ(run.exit_code, 1);
 }
 
@@ -345,14 +350,9 @@ TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
         return;
     }
     EXPECT_EQ(run.out, as_console_text(banner()));
-    // The system's reason comes in the system's language.
-    const std::string start =
-        "main6_tests: cannot write the report " + report + " that --gtest_output names (";
-    const std::string end = as_console_text("). Name a file in a folder where files can be made.\n");
-    const std::string err = run.err;
-    EXPECT_EQ(err.compare(0, start.size(), start), 0) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_TRUE(err.size() > end.size() && err.compare(err.size() - end.size(), end.size(), end) == 0) << err;
+    expect_one_line(run.err,
+                    "main6_tests: cannot write the report " + report + " that --gtest_output names (",
+                    as_console_text("). Name a file in a folder where files can be made.\n"));
     EXPECT_EQ(run.exit_code, 1);
     // Nothing made, and nothing left of the check.
     std::vector<std::filesystem::path> found;

@@ -55,10 +55,6 @@ std::string missing_files()
     return missing;
 }
 
-} // namespace
-
-namespace {
-
 // Why a file cannot be written in a folder that is there, or nothing. It
 // is opened to add to, so that one that is there stays as it is.
 std::string file_cannot_be_written(const std::filesystem::path& file)
