@@ -133,7 +133,7 @@ if(CPACK_MAIN6_WINDOWS)
   # One Wine server for the runs below, in the build's prefix, made here if
   # no suite has run in this build tree yet.
   execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX}
-                          sh ${CPACK_MAIN6_SOURCE_DIR}/tests/scripts/wine_session.sh start
+                          sh ${CPACK_MAIN6_WINE_SESSION} start
                           ${scratch}/wine-session.log ${CPACK_MAIN6_WINESERVER} ${CPACK_MAIN6_EMULATOR}
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -268,6 +268,6 @@ file(WRITE "${record_file}" "${record}\n")
 if(CPACK_MAIN6_WINDOWS)
   # The runs started a Wine server, which would stay a while longer.
   execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX}
-                          sh ${CPACK_MAIN6_SOURCE_DIR}/tests/scripts/wine_session.sh end - ${CPACK_MAIN6_WINESERVER})
+                          sh ${CPACK_MAIN6_WINE_SESSION} end - ${CPACK_MAIN6_WINESERVER})
 endif()
 file(REMOVE_RECURSE "${scratch}")

@@ -22,8 +22,8 @@ foreach(compiler IN LISTS MAIN6_STANDARD_COMPILERS)
                                      -DCMAKE_CXX_STANDARD=${standard} -DCMAKE_BUILD_TYPE=Release
                                      -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
                      --test-command ${CMAKE_COMMAND} -DPROGRAM=${tree}/main6
-                                    -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/cases/expected_output.txt
-                                    -P ${PROJECT_SOURCE_DIR}/tests/scripts/compare-run.cmake)
+                                    -DEXPECTED=${MAIN6_EXPECTED_OUTPUT}
+                                    -P ${MAIN6_COMPARE_RUN})
   endforeach()
   foreach(standard IN LISTS MAIN6_SUITE_STANDARDS)
     set(tree ${PROJECT_BINARY_DIR}/suite-${compiler}-cxx${standard})
