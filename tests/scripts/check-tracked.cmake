@@ -1,10 +1,11 @@
-# Run by CTest in the Linux lint build: a checker of scripts, such as
-# shellcheck or pyflakes3, over every tracked file that the patterns match;
+# Run by CTest: a checker, such as shellcheck, pyflakes3 or clang-format,
+# over every tracked file that the patterns match, with the options given;
 # none found fails, since a check of nothing would pass.
 #
-#   cmake -DTOOL=... -DGIT=... -DSOURCE_DIR=... -DPATTERNS=*.sh,.ci/run -P check-scripts.cmake
+#   cmake -DTOOL=... [-DOPTIONS=a,b] -DGIT=... -DSOURCE_DIR=... -DPATTERNS=*.sh,.ci/run -P check-tracked.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" patterns "${PATTERNS}")
+string(REPLACE "," ";" options "${OPTIONS}")
 execute_process(COMMAND ${GIT} -C "${SOURCE_DIR}" -c core.quotePath=off ls-files ${patterns} OUTPUT_VARIABLE tracked
                 RESULT_VARIABLE status)
 string(STRIP "${tracked}" tracked)
@@ -13,7 +14,7 @@ if(NOT status EQUAL 0 OR tracked STREQUAL "")
 endif()
 string(REPLACE "\n" ";" files "${tracked}")
 list(LENGTH files count)
-execute_process(COMMAND ${TOOL} ${files} WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE status)
+execute_process(COMMAND ${TOOL} ${options} ${files} WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE status)
 cmake_path(GET TOOL FILENAME name)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${name} found something in the ${count} files that match ${PATTERNS}")
