@@ -2,10 +2,16 @@
 #
 # Installs programs and documents into a package, as install() does, and
 # notes what each package then holds, so that the package step can check it
-# against exactly that: MAIN6_PROGRAMS_<c> and MAIN6_DOCUMENTS_<c>, paths in
-# the package, and MAIN6_SOURCES, each document's source.
+# against exactly that: MAIN6_COMPONENTS, the components, MAIN6_PROGRAMS_<c>
+# and MAIN6_DOCUMENTS_<c>, paths in the package, and MAIN6_SOURCES, each
+# document's source. The first program of a component is the one that a
+# run of its package starts.
 function(main6_ship)
   cmake_parse_arguments(PARSE_ARGV 0 ship "" "COMPONENT;DESTINATION" "TARGETS;FILES")
+  get_property(components GLOBAL PROPERTY MAIN6_COMPONENTS)
+  if(NOT ship_COMPONENT IN_LIST components)
+    set_property(GLOBAL APPEND PROPERTY MAIN6_COMPONENTS ${ship_COMPONENT})
+  endif()
   if(ship_DESTINATION STREQUAL ".")
     set(folder "")
   else()

@@ -1,0 +1,105 @@
+# The package step's last script (package-common.cmake says what the
+# others do): each package works where a user unpacks it. The program
+# prints exactly the expected lines, with the target's line ends, nothing
+# on standard error, and exits 0; the test package's suite passes. Under
+# the emulator for Windows, in one Wine session. The record beside the
+# packages says what each run showed.
+
+include(${CPACK_MAIN6_SOURCE_DIR}/cmake/package-common.cmake)
+if(package_refused)
+  return()
+endif()
+package_scratch()
+
+# Runs a command in the unpacked folder, standard input empty; sets
+# <prefix>_status, <prefix>_out and <prefix>_err.
+function(run_there prefix folder)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${folder}" INPUT_FILE /dev/null
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  set(${prefix}_status "${status}" PARENT_SCOPE)
+  set(${prefix}_out "${out}" PARENT_SCOPE)
+  set(${prefix}_err "${err}" PARENT_SCOPE)
+endfunction()
+
+# One Wine server for the runs below, in the build's prefix, made here if
+# no suite has run in this build tree yet; the session's end takes the
+# server and its folder in the temporary folder, however the runs end.
+function(wine_session action log)
+  if(CPACK_MAIN6_WINDOWS)
+    execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX}
+                            sh ${CPACK_MAIN6_WINE_SESSION} ${action} ${log} ${CPACK_MAIN6_WINESERVER} ${ARGN}
+                    RESULT_VARIABLE status)
+    set(wine_status ${status} PARENT_SCOPE)
+  endif()
+endfunction()
+function(run_fails package)
+  wine_session(end -)
+  package_fails("${package}" ${ARGN})
+endfunction()
+wine_session(start ${scratch}/wine-session.log ${CPACK_MAIN6_EMULATOR})
+if(wine_status)
+  run_fails("${CPACK_PACKAGE_FILES}" "cannot start Wine to run them")
+endif()
+
+set(record "[]")
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  cmake_path(GET package FILENAME name)
+  package_component("${package}" component)
+  # The program that a run of the package starts; the test package runs its suite.
+  list(GET CPACK_MAIN6_PROGRAMS_${component} 0 program)
+  package_unpack("${package}")
+  set(folder "${package_folder}")
+
+  if(component STREQUAL "program")
+    # What the program writes, with the target's line ends.
+    set(expected "${scratch}/expected.txt")
+    if(CPACK_MAIN6_WINDOWS)
+      configure_file("${CPACK_MAIN6_EXPECTED_OUTPUT}" "${expected}" @ONLY NEWLINE_STYLE CRLF)
+    else()
+      configure_file("${CPACK_MAIN6_EXPECTED_OUTPUT}" "${expected}" COPYONLY)
+    endif()
+    execute_process(COMMAND ${CPACK_MAIN6_CMAKE} "-DPROGRAM=${folder}/${program}" "-DEXPECTED=${expected}"
+                            "-DEMULATOR=${CPACK_MAIN6_EMULATOR}" "-DDIRECTORY=${folder}"
+                            "-DOUTPUT=${scratch}/run.out" -P ${CPACK_MAIN6_COMPARE_RUN}
+                    OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE run_status)
+    if(NOT run_status EQUAL 0)
+      run_fails("${package}" "run from the unpacked folder: ${said}")
+    endif()
+    set(ran "${program} prints the expected lines and exits 0")
+    set(passed 0)
+    set(failed 0)
+  else()
+    # The cases' figures from GoogleTest's own report, written beside the
+    # suite.
+    run_there(suite "${folder}" ${CPACK_MAIN6_EMULATOR} "${folder}/${program}" --gtest_output=json:suite.json)
+    set(cases 0)
+    set(failed 0)
+    if(EXISTS "${folder}/suite.json")
+      file(READ "${folder}/suite.json" report)
+      string(JSON cases ERROR_VARIABLE no_count GET "${report}" tests)
+      string(JSON failed ERROR_VARIABLE no_count GET "${report}" failures)
+    endif()
+    math(EXPR passed "${cases} - ${failed}")
+    set(run_status "${suite_status}")
+    if(NOT run_status STREQUAL "0" OR cases EQUAL 0 OR NOT failed EQUAL 0)
+      run_fails("${package}" "${program} run from the unpacked folder exited ${run_status}, "
+                    "${passed} cases passed and ${failed} failed:\n${suite_out}\n${suite_err}")
+    endif()
+    set(ran "${program} exits 0: ${passed} cases passed, ${failed} failed")
+  endif()
+  message(STATUS "${name}: ${ran}, run from ${folder}")
+  set(entry "{}")
+  string(JSON entry SET "${entry}" package "\"${name}\"")
+  string(JSON entry SET "${entry}" ran "\"${ran}\"")
+  string(JSON entry SET "${entry}" program "\"${program}\"")
+  string(JSON entry SET "${entry}" exit_status ${run_status})
+  string(JSON entry SET "${entry}" passed ${passed})
+  string(JSON entry SET "${entry}" failed ${failed})
+  string(JSON index LENGTH "${record}")
+  string(JSON record SET "${record}" ${index} "${entry}")
+endforeach()
+
+wine_session(end -)
+file(WRITE "${package_record}" "${record}\n")
+file(REMOVE_RECURSE "${scratch}")
+unset(scratch)
