@@ -3,7 +3,8 @@
 # files that the install rules put there, in one top folder; each document
 # is the same bytes as its source, and each program is stripped, needs no
 # library that the target lacks, names no path of this machine and, for
-# Windows, carries the application manifest.
+# Windows, carries the application manifest. Each component of the build
+# has its package.
 
 include(${CPACK_MAIN6_SOURCE_DIR}/cmake/package-common.cmake)
 if(package_refused)
@@ -90,6 +91,20 @@ function(check_program package binary)
     package_fails("${package}" "${binary} carries debug information")
   endif()
 endfunction()
+
+set(packaged "")
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  package_component("${package}" component)
+  if(component IN_LIST packaged)
+    package_fails("${package}" "is a second package of the component ${component}")
+  endif()
+  list(APPEND packaged ${component})
+endforeach()
+foreach(component IN LISTS CPACK_MAIN6_COMPONENTS)
+  if(NOT component IN_LIST packaged)
+    package_fails("${CPACK_PACKAGE_FILES}" "the component ${component} has no package beside these")
+  endif()
+endforeach()
 
 package_scratch()
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
