@@ -11,16 +11,6 @@ if(package_refused)
 endif()
 package_scratch()
 
-# Runs a command in the unpacked folder, standard input empty; sets
-# <prefix>_status, <prefix>_out and <prefix>_err.
-function(run_there prefix folder)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${folder}" INPUT_FILE /dev/null
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-  set(${prefix}_status "${status}" PARENT_SCOPE)
-  set(${prefix}_out "${out}" PARENT_SCOPE)
-  set(${prefix}_err "${err}" PARENT_SCOPE)
-endfunction()
-
 # One Wine server for the runs below, in the build's prefix, made here if
 # no suite has run in this build tree yet; the session's end takes the
 # server and its folder in the temporary folder, however the runs end.
@@ -71,7 +61,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   else()
     # The cases' figures from GoogleTest's own report, written beside the
     # suite.
-    run_there(suite "${folder}" ${CPACK_MAIN6_EMULATOR} "${folder}/${program}" --gtest_output=json:suite.json)
+    execute_process(COMMAND ${CPACK_MAIN6_EMULATOR} "${folder}/${program}" --gtest_output=json:suite.json
+                    WORKING_DIRECTORY "${folder}" INPUT_FILE /dev/null
+                    OUTPUT_VARIABLE suite_out ERROR_VARIABLE suite_err RESULT_VARIABLE run_status)
     set(cases 0)
     set(failed 0)
     if(EXISTS "${folder}/suite.json")
@@ -80,7 +72,6 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       string(JSON failed ERROR_VARIABLE no_count GET "${report}" failures)
     endif()
     math(EXPR passed "${cases} - ${failed}")
-    set(run_status "${suite_status}")
     if(NOT run_status STREQUAL "0" OR cases EQUAL 0 OR NOT failed EQUAL 0)
       run_fails("${package}" "${program} run from the unpacked folder exited ${run_status}, "
                     "${passed} cases passed and ${failed} failed:\n${suite_out}\n${suite_err}")
