@@ -64,17 +64,27 @@ void test04()
     delete[] pArray;
 }
 
+int write_error(int error)
+{
+    cerr << "main6: write error: " << strerror(error) << endl;
+    return EXIT_FAILURE;
+}
+
 // Every line was flushed as it was written, so a write that failed (a full
 // disk, a closed or broken output) shows here, not after main. A stream
 // that has failed writes nothing more, so errno still holds the reason.
-int exit_status()
+int exit_status() { return cout.fail() ? write_error(errno) : 0; }
+
+// On NFS or under a disk quota a write can succeed and only the close of
+// the file fail, so the program's output is not known to have arrived until
+// standard output is closed. Once it is, cout must not flush into it as the
+// program ends: without a buffer, it has nowhere to.
+int close_output()
 {
-    if (!cout.fail()) {
-        return 0;
-    }
+    const int closed = fclose(stdout);
     const int error = errno;
-    cerr << "main6: write error: " << strerror(error) << endl;
-    return EXIT_FAILURE;
+    cout.rdbuf(nullptr);
+    return closed == 0 ? 0 : write_error(error);
 }
 
 // A free store with nothing left to give is a failure like any other, said
@@ -101,4 +111,9 @@ int run(void (*scenario)())
 
 int main1() { return run(test01); }
 
-int main() { return run(test04); }
+// Only the program's own end closes its output; main1 may be called again.
+int main()
+{
+    const int status = run(test04);
+    return status == 0 ? close_output() : status;
+}

@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 struct FailureCase : NamedCase<FailureCase> {
-    std::vector<std::string> args; // for the driver; none: the program itself
+    const char* program;
+    std::vector<std::string> args;
     Output output;
 };
 
@@ -177,6 +178,13 @@ int failed_write_error(Output output)
 int failed_write_error(Output output) { return output == Output::closed ? EBADF : ENOSPC; } // /dev/full
 #endif
 
+// Why the run's output did not arrive: every line written, and then the
+// close failed, or the writes themselves.
+int failure_error(const FailureCase& failure)
+{
+    return failure.output == Output::captured ? EIO : failed_write_error(failure.output);
+}
+
 class FailedOutput : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailedOutput, SaysWhyOnStandardErrorAndExitsNonZero)
@@ -188,24 +196,30 @@ TEST_P(FailedOutput, SaysWhyOnStandardErrorAndExitsNonZero)
     // a command interpreter may put its own complaint about the failed
     // output there, and this case is about main6's.
     apply(pause_stand_in("0"), options);
-    const ChildResult run =
-        run_child(test_program(GetParam().args.empty() ? "main6" : "main6_driver"), options);
+    const ChildResult run = run_child(test_program(GetParam().program), options);
 
     ASSERT_FALSE(run.timed_out);
+    // One line, however many writes failed: the close is not tried after them.
     EXPECT_EQ(run.err, as_console_text(std::string("main6: write error: ") +
-                                       std::strerror(failed_write_error(GetParam().output)) + "\n"));
-    EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose every line was lost must not report success";
+                                       std::strerror(failure_error(GetParam())) + "\n"));
+    EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose lines were lost must not report success";
+    if (GetParam().output == Output::captured) {
+        EXPECT_EQ(run.out, as_console_text(expected_output())) << "the writes themselves succeeded";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Main6, FailedOutput,
-                         testing::Values(FailureCase{{"DeviceThatFailsEveryWrite"}, {}, Output::failing},
-                                         FailureCase{{"StandardOutputClosed"}, {}, Output::closed}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Main6, FailedOutput,
+    testing::Values(FailureCase{{"DeviceThatFailsEveryWrite"}, "main6", {}, Output::failing},
+                    FailureCase{{"StandardOutputClosed"}, "main6", {}, Output::closed},
+                    FailureCase{
+                        {"CloseThatFailsAfterEveryWrite"}, "main6_failing_close", {}, Output::captured}),
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Main1, FailedOutput,
-    testing::Values(FailureCase{{"DeviceThatFailsEveryWrite"}, {"main1"}, Output::failing},
-                    FailureCase{{"StandardOutputClosed"}, {"main1"}, Output::closed}),
+    testing::Values(FailureCase{{"DeviceThatFailsEveryWrite"}, "main6_driver", {"main1"}, Output::failing},
+                    FailureCase{{"StandardOutputClosed"}, "main6_driver", {"main1"}, Output::closed}),
     CaseName());
 
 struct MemoryCase : NamedCase<MemoryCase> {
