@@ -18,21 +18,6 @@
 
 namespace {
 
-std::string test_count(int count, const char* what)
-{
-    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
-
-// What the suite writes before its first case, the set-up of its
-// environment included: then it stops if it cannot run.
-std::string banner()
-{
-    const testing::UnitTest& suite = *testing::UnitTest::GetInstance();
-    return "[==========] Running " + test_count(suite.total_test_count(), "test") + " from " +
-           test_count(suite.total_test_suite_count(), "test suite") +
-           ".\n[----------] Global test environment set-up.\n";
-}
-
 // A message of one line whose start and end are known; what comes between
 // is the system's reason, in the system's language.
 void expect_one_line(const std::string& said, const std::string& start, const std::string& end)
@@ -139,7 +124,7 @@ TEST_P(IncompletePackage, NamesWhatIsMissingOnceAndExitsOneBeforeAnyCase)
     const ChildResult run = run_child(copy.suite());
 
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, as_console_text(banner()));
+    EXPECT_EQ(run.out, "") << "the reason must come first";
     EXPECT_EQ(run.err,
               as_console_text("main6_tests: the test package is not whole: " + named + " missing beside " +
                               program_file("main6_tests") + " in " + copy.folder() +
@@ -214,7 +199,7 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, as_console_text(banner()));
+    EXPECT_EQ(run.out, "") << "the reason must come first";
     expect_one_line(run.err, "main6_tests: cannot make a file in the temporary folder " + folder,
                     as_console_text(". Set " + variables + " to a folder where files can be made.\n"));
     EXPECT_EQ(run.exit_code, 1);
@@ -270,7 +255,7 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderIsTooLongAndExitsOne)
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, as_console_text(banner()));
+    EXPECT_EQ(run.out, "") << "the reason must come first";
     EXPECT_EQ(run.err,
               as_console_text("main6_tests: the temporary folder " + folder +
                               " is 200 characters long, and the cases need one of at most 150, since "
@@ -349,7 +334,7 @@ TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
         EXPECT_TRUE(std::filesystem::is_regular_file(native_path(report), error)) << report;
         return;
     }
-    EXPECT_EQ(run.out, as_console_text(banner()));
+    EXPECT_EQ(run.out, "") << "the reason must come first";
     expect_one_line(run.err,
                     "main6_tests: cannot write the report " + report + " that --gtest_output names (",
                     as_console_text("). Name a file in a folder where files can be made.\n"));

@@ -1,7 +1,8 @@
-// The suite's entry. Before the first case, it makes sure that the cases
-// can run from where it is, and says once why not: a file of the package
-// missing, a temporary folder that cannot be used or a program that cannot
-// start would otherwise fail case after case, each with the same cause.
+// The suite's entry. Before the first case, and before it says that any
+// run, it makes sure that the cases can run from where it is, and says once
+// why not: a file of the package missing, a temporary folder that cannot be
+// used or a program that cannot start would otherwise fail case after case,
+// each with the same cause.
 // Listing the cases and the help need none of that, so they come first.
 // The help comes for Windows' own ways of asking too.
 
@@ -18,9 +19,11 @@
 
 namespace {
 
-class RunnableFromHere : public testing::Environment {
+// Heard before GoogleTest's own printer, which says how many cases run, so
+// that a refusal is the first thing that the suite says.
+class RunnableFromHere : public testing::EmptyTestEventListener {
 public:
-    void SetUp() override
+    void OnTestProgramStart(const testing::UnitTest& /*suite*/) override
     {
         if (const std::string why = suite_cannot_run(); !why.empty()) {
             std::cout << std::flush;
@@ -44,7 +47,10 @@ int main(int argc, char* argv[])
     }
     // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     testing::InitGoogleMock(&argc, argv);
-    // GoogleTest owns the environment and deletes it at exit.
-    testing::AddGlobalTestEnvironment(new RunnableFromHere); // NOLINT(cppcoreguidelines-owning-memory)
+    // GoogleTest owns its listeners and deletes them at exit.
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    testing::TestEventListener* const printer = listeners.Release(listeners.default_result_printer());
+    listeners.Append(new RunnableFromHere); // NOLINT(cppcoreguidelines-owning-memory)
+    listeners.Append(printer);
     return RUN_ALL_TESTS();
 }
