@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -357,5 +362,91 @@ INSTANTIATE_TEST_SUITE_P(TestPackage, ReportPath,
                                          ReportCase{{"ThatIsAFolder"}, "folder", false},
                                          ReportCase{{"FolderThatIsAFile"}, "file/", false}),
                          CaseName());
+
+struct WalkCase : NamedCase<WalkCase> {
+    const char* folder;
+    std::vector<const char*> there; // every other folder is not
+    const char* missing;
+};
+
+class FirstMissingFolder : public testing::TestWithParam<WalkCase> {};
+
+// The walk from a report's folder towards the root ends at the root, where a
+// drive or a share that is not there has no parent that is.
+TEST_P(FirstMissingFolder, IsTheOneNearestTheRootAndTheWalkEndsThere)
+{
+    const std::vector<const char*>& there = GetParam().there;
+    int asked = 0;
+    const auto is_there = [&](const std::filesystem::path& folder) {
+        constexpr int deepest = 16;
+        if (++asked > deepest) {
+            ADD_FAILURE() << "the walk goes on past " << folder;
+            return true;
+        }
+        return std::any_of(there.begin(), there.end(),
+                           [&](const char* path) { return native_path(path) == folder; });
+    };
+    EXPECT_EQ(first_missing_folder(native_path(GetParam().folder), is_there),
+              native_path(GetParam().missing));
+}
+
+std::vector<WalkCase> walk_cases()
+{
+#ifdef _WIN32
+    return {{{"DriveNotThere"}, "Q:\\a\\b", {}, "Q:\\"},
+            {{"RootOfADriveNotThere"}, "Q:\\", {}, "Q:\\"},
+            {{"FolderOnADrive"}, "C:\\a\\b", {"C:\\"}, "C:\\a"},
+            {{"RelativeFolder"}, "a\\b", {}, "a"}};
+#else
+    return {{{"NothingThere"}, "/a/b", {}, "/"},
+            {{"RootNotThere"}, "/", {}, "/"},
+            {{"FolderInTheRoot"}, "/a/b", {"/"}, "/a"},
+            {{"RelativeFolder"}, "a/b", {}, "a"}};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(TestPackage, FirstMissingFolder, testing::ValuesIn(walk_cases()), CaseName());
+
+#ifdef _WIN32
+// A drive letter that names no drive here, as a removed USB stick's.
+std::string drive_not_there()
+{
+    const DWORD drives = GetLogicalDrives();
+    for (char letter = 'Z'; letter >= 'D'; --letter) {
+        if ((drives & (1U << static_cast<unsigned>(letter - 'A'))) == 0) {
+            return std::string(1, letter) + ":\\";
+        }
+    }
+    throw std::runtime_error("every drive letter from D: to Z: names a drive");
+}
+
+struct DriveCase : NamedCase<DriveCase> {
+    const char* path; // on the drive
+};
+
+class ReportOnADriveNotThere : public testing::TestWithParam<DriveCase> {};
+
+// Said at once, before any case, however deep the report is on that drive.
+TEST_P(ReportOnADriveNotThere, IsSaidOnceBeforeAnyCase)
+{
+    const std::string report = drive_not_there() + GetParam().path;
+    ChildOptions options;
+    options.args = {"--gtest_output=xml:" + report};
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << "still checking after " << options.timeout.count() << " ms";
+    EXPECT_EQ(run.out, "") << "the reason must come first";
+    expect_one_line(run.err,
+                    "main6_tests: cannot write the report " + report + " that --gtest_output names (",
+                    as_console_text("). Name a file in a folder where files can be made.\n"));
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestPackage, ReportOnADriveNotThere,
+                         testing::Values(DriveCase{{"InItsRoot"}, "report.xml"},
+                                         DriveCase{{"InFolders"}, "a\\b\\report.xml"},
+                                         DriveCase{{"ItsRoot"}, ""}),
+                         CaseName());
+#endif
 
 } // namespace

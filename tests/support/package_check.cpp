@@ -43,6 +43,15 @@ std::string start_failure(const std::string& program, const std::string& reason)
 
 namespace {
 
+std::string utf8(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return narrow(path.wstring());
+#else
+    return path.string();
+#endif
+}
+
 std::string missing_files()
 {
     std::string missing;
@@ -77,19 +86,15 @@ std::string file_cannot_be_written(const std::filesystem::path& file)
 std::string folder_cannot_be_made(const std::filesystem::path& folder)
 {
     std::error_code error;
-    std::filesystem::path probe = folder;
-    if (std::filesystem::is_directory(folder, error)) {
-        probe /= ".main6_tests-report-check-" + std::to_string(std::random_device()());
-    }
-    while (probe.has_parent_path() && !std::filesystem::exists(probe.parent_path(), error)) {
-        probe = probe.parent_path();
-    }
+    const std::filesystem::path probe =
+        std::filesystem::is_directory(folder, error)
+            ? folder / (".main6_tests-report-check-" + std::to_string(std::random_device()()))
+            : first_missing_folder(folder, [](const std::filesystem::path& path) {
+                  std::error_code unknown;
+                  return std::filesystem::exists(path, unknown);
+              });
     if (std::filesystem::exists(probe, error) && !std::filesystem::is_directory(probe, error)) {
-#ifdef _WIN32
-        return narrow(probe.wstring()) + " is a file, not a folder";
-#else
-        return probe.string() + " is a file, not a folder";
-#endif
+        return utf8(probe) + " is a file, not a folder";
     }
     if (!std::filesystem::create_directory(probe, error)) {
         return error ? error.message() : "it cannot be made";
@@ -138,6 +143,16 @@ std::string temporary_variables()
 }
 
 } // namespace
+
+std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
+                                           const std::function<bool(const std::filesystem::path&)>& there)
+{
+    std::filesystem::path missing = folder;
+    while (missing.has_parent_path() && missing.parent_path() != missing && !there(missing.parent_path())) {
+        missing = missing.parent_path();
+    }
+    return missing;
+}
 
 std::uintmax_t room_needed()
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 // What a user is told when a program of the suite could not be started:
@@ -11,6 +13,12 @@ std::string start_failure(const std::string& program, const std::string& reason)
 // a user is told where it has less.
 std::uintmax_t room_needed();
 std::string room_shortage(const std::string& folder, std::uintmax_t available);
+
+// The first folder that is not there on the way from the root to `folder`,
+// as `there` tells: the one that must be made first. A root is as far as
+// it goes, even one that is not there, as a drive that is not.
+std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
+                                           const std::function<bool(const std::filesystem::path&)>& there);
 
 // Why the cases cannot run from where the test program is (a report that
 // cannot be written, a file of the suite missing, no temporary folder to
