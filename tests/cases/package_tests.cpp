@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -210,27 +211,54 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
     EXPECT_EQ(run.exit_code, 1);
 }
 
-// Making an empty file works on a full drive too: what the cases copy
-// there is weighed before the first case.
-TEST(TestPackage, SaysWhenTheTemporaryFolderHasNoRoomForTheCopies)
+struct RoomCase : NamedCase<RoomCase> {
+    std::uintmax_t (*available)(std::uintmax_t needed); // the system's figure
+    bool room;
+};
+
+class TemporaryRoom : public testing::TestWithParam<RoomCase> {};
+
+// What the cases copy into the temporary folder is weighed before the first
+// case, and a shortage is told in figures that never contradict each other:
+// what there is rounded down, what they need rounded up.
+TEST_P(TemporaryRoom, IsWeighedFromTheSystemsFigure)
 {
     const std::uintmax_t needed = room_needed();
-    constexpr unsigned megabyte = 20U; // bits
     std::error_code error;
-    EXPECT_GT(needed, std::filesystem::file_size(native_path(test_program("main6_tests")), error))
+    ASSERT_GT(needed, std::filesystem::file_size(native_path(test_program("main6_tests")), error))
         << "the copies of the suite itself are left out";
-    EXPECT_EQ(room_shortage("T", needed), "");
+    const std::uintmax_t available = GetParam().available(needed);
+    const std::string said = room_shortage("T", available);
+    if (GetParam().room) {
+        EXPECT_EQ(said, "");
+        return;
+    }
 #ifdef _WIN32
     const std::string variables = "TMP and TEMP";
 #else
     const std::string variables = "TMPDIR";
 #endif
-    EXPECT_EQ(room_shortage("T", needed - 1),
-              "the temporary folder T has " + std::to_string((needed - 1) >> megabyte) +
-                  " MB free, and the cases need " + std::to_string(needed >> megabyte) +
-                  " MB there for the copies of the package that they make. Make room on its drive, or set " +
-                  variables + " to a folder on a drive with room.");
+    const std::regex shortage("the temporary folder T has ([0-9]+) MB free, and the cases need ([0-9]+) MB "
+                              "there for the copies of the package that they make\\. Make room on its "
+                              "drive, or set " +
+                              variables + " to a folder on a drive with room\\.");
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_match(said, figures, shortage)) << said;
+    const std::uintmax_t has = std::stoull(figures[1]);
+    const std::uintmax_t need = std::stoull(figures[2]);
+    constexpr std::uintmax_t megabyte = std::uintmax_t{1} << 20U;
+    EXPECT_LT(has, need) << said;
+    EXPECT_LE(has * megabyte, available) << said;
+    EXPECT_GE(need * megabyte, needed) << said;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TestPackage, TemporaryRoom,
+    testing::Values(RoomCase{{"NoBytes"}, [](std::uintmax_t) -> std::uintmax_t { return 0; }, false},
+                    RoomCase{{"AFewBytes"}, [](std::uintmax_t) -> std::uintmax_t { return 100; }, false},
+                    RoomCase{{"OneByteShort"}, [](std::uintmax_t needed) { return needed - 1; }, false},
+                    RoomCase{{"Enough"}, [](std::uintmax_t needed) { return needed; }, true}),
+    CaseName());
 
 // The letters of a UTF-8 text, as Windows counts a path's length: each CJK
 // letter is one.

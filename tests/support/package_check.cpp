@@ -175,13 +175,14 @@ std::string room_shortage(const std::string& folder, std::uintmax_t available)
     if (available >= needed) {
         return {};
     }
-    const auto megabytes = [](std::uintmax_t bytes) {
-        constexpr unsigned megabyte = 20U; // bits
-        return std::to_string(bytes >> megabyte) + " MB";
-    };
-    return "the temporary folder " + folder + " has " + megabytes(available) + " free, and the cases need " +
-           megabytes(needed) +
-           " there for the copies of the package that they make. Make room on its drive, or set " +
+    // What it has rounded down, what they need rounded up: the one is then
+    // always less than the other.
+    constexpr std::uintmax_t megabyte = std::uintmax_t{1} << 20U;
+    const std::uintmax_t has = available / megabyte;
+    const std::uintmax_t need = (needed + megabyte - 1) / megabyte;
+    return "the temporary folder " + folder + " has " + std::to_string(has) +
+           " MB free, and the cases need " + std::to_string(need) +
+           " MB there for the copies of the package that they make. Make room on its drive, or set " +
            temporary_variables() + " to a folder on a drive with room.";
 }
 
