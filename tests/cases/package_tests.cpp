@@ -11,12 +11,18 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/resource.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -197,22 +203,21 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
     ChildOptions options;
 #ifdef _WIN32
     options.environment = {{"TMP", folder}, {"TEMP", folder}};
-    const std::string variables = "TMP and TEMP";
 #else
     options.environment = {{"TMPDIR", folder}};
-    const std::string variables = "TMPDIR";
 #endif
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
     EXPECT_EQ(run.out, "") << "the reason must come first";
-    expect_one_line(run.err, "main6_tests: cannot make a file in the temporary folder " + folder,
-                    as_console_text(". Set " + variables + " to a folder where files can be made.\n"));
+    expect_one_line(
+        run.err, "main6_tests: cannot make a file in the temporary folder " + folder,
+        as_console_text(". Set " + temporary_variables() + " to a folder where files can be made.\n"));
     EXPECT_EQ(run.exit_code, 1);
 }
 
 struct RoomCase : NamedCase<RoomCase> {
-    std::uintmax_t (*available)(std::uintmax_t needed); // the system's figure
+    std::optional<std::uintmax_t> (*available)(std::uintmax_t needed); // the system's figure
     bool room;
 };
 
@@ -221,44 +226,71 @@ class TemporaryRoom : public testing::TestWithParam<RoomCase> {};
 // What the cases copy into the temporary folder is weighed before the first
 // case, and a shortage is told in figures that never contradict each other:
 // what there is rounded down, what they need rounded up.
-TEST_P(TemporaryRoom, IsWeighedFromTheSystemsFigure)
+TEST_P(TemporaryRoom, IsWeighedFromTheSystemsFigureOrByTakingIt)
 {
     const std::uintmax_t needed = room_needed();
     std::error_code error;
     ASSERT_GT(needed, std::filesystem::file_size(native_path(test_program("main6_tests")), error))
         << "the copies of the suite itself are left out";
-    const std::uintmax_t available = GetParam().available(needed);
+    const std::optional<std::uintmax_t> available = GetParam().available(needed);
     const std::string said = room_shortage("T", available);
     if (GetParam().room) {
         EXPECT_EQ(said, "");
         return;
     }
-#ifdef _WIN32
-    const std::string variables = "TMP and TEMP";
-#else
-    const std::string variables = "TMPDIR";
-#endif
     const std::regex shortage("the temporary folder T has ([0-9]+) MB free, and the cases need ([0-9]+) MB "
                               "there for the copies of the package that they make\\. Make room on its "
                               "drive, or set " +
-                              variables + " to a folder on a drive with room\\.");
+                              temporary_variables() + " to a folder on a drive with room\\.");
     std::smatch figures;
     ASSERT_TRUE(std::regex_match(said, figures, shortage)) << said;
     const std::uintmax_t has = std::stoull(figures[1]);
     const std::uintmax_t need = std::stoull(figures[2]);
     constexpr std::uintmax_t megabyte = std::uintmax_t{1} << 20U;
     EXPECT_LT(has, need) << said;
-    EXPECT_LE(has * megabyte, available) << said;
+    EXPECT_LE(has * megabyte, *available) << said;
     EXPECT_GE(need * megabyte, needed) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TestPackage, TemporaryRoom,
-    testing::Values(RoomCase{{"NoBytes"}, [](std::uintmax_t) -> std::uintmax_t { return 0; }, false},
-                    RoomCase{{"AFewBytes"}, [](std::uintmax_t) -> std::uintmax_t { return 100; }, false},
-                    RoomCase{{"OneByteShort"}, [](std::uintmax_t needed) { return needed - 1; }, false},
-                    RoomCase{{"Enough"}, [](std::uintmax_t needed) { return needed; }, true}),
+    testing::Values(
+        RoomCase{{"NoBytes"}, [](std::uintmax_t) -> std::optional<std::uintmax_t> { return 0; }, false},
+        RoomCase{{"AFewBytes"}, [](std::uintmax_t) -> std::optional<std::uintmax_t> { return 100; }, false},
+        RoomCase{{"OneByteShort"},
+                 [](std::uintmax_t needed) -> std::optional<std::uintmax_t> { return needed - 1; },
+                 false},
+        RoomCase{
+            {"Enough"}, [](std::uintmax_t needed) -> std::optional<std::uintmax_t> { return needed; }, true},
+        // The test's own temporary folder, which has the room.
+        RoomCase{{"UnknownAndThere"},
+                 [](std::uintmax_t) -> std::optional<std::uintmax_t> { return std::nullopt; },
+                 true}),
     CaseName());
+
+#ifndef _WIN32
+// Where the system tells no figure, the folder is made to take what the
+// cases need: here a limit on the size of a file stops it at 1 MB, as a
+// drive with 1 MB free would.
+TEST(TestPackage, WeighsAnUnknownFigureByWhatTheFolderTakes)
+{
+    constexpr rlim_t megabyte = rlim_t{1} << 20U;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0) << std::strerror(errno);
+    ASSERT_LE(megabyte, before.rlim_max);
+    rlimit limited = before;
+    limited.rlim_cur = megabyte;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0) << std::strerror(errno);
+    // Past the limit, a write fails rather than ending the process.
+    void (*const handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    const std::string said = room_shortage("T", std::nullopt);
+    static_cast<void>(std::signal(SIGXFSZ, handler));
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0) << std::strerror(errno);
+
+    const std::string start = "the temporary folder T has 1 MB free, and the cases need ";
+    EXPECT_EQ(said.compare(0, start.size(), start), 0) << said;
+}
+#endif
 
 // The letters of a UTF-8 text, as Windows counts a path's length: each CJK
 // letter is one.

@@ -132,7 +132,31 @@ std::string report_cannot_be_written()
            "). Name a file in a folder where files can be made.";
 }
 
-// The variables that name the temporary folder.
+// Writes `size` bytes into a file in the temporary folder, which goes again
+// at once: nothing where the folder held them all, or how many it held
+// before it was full.
+std::optional<std::uintmax_t> bytes_held(std::uintmax_t size)
+{
+    const ScratchFile file("main6-room");
+    std::ofstream stream(native_path(file.path()), std::ios::binary);
+    // In whole blocks: a few bytes more than asked for do no harm.
+    constexpr std::streamsize block = std::streamsize{1} << 16U;
+    const std::vector<char> zeros(block);
+    const std::uintmax_t blocks = (size + block - 1) / block;
+    for (std::uintmax_t written = 0; written < blocks && stream; ++written) {
+        stream.write(zeros.data(), block);
+    }
+    stream.close();
+    if (!stream.fail()) {
+        return std::nullopt;
+    }
+    std::error_code unknown;
+    const std::uintmax_t taken = std::filesystem::file_size(native_path(file.path()), unknown);
+    return unknown || taken >= size ? 0 : taken;
+}
+
+} // namespace
+
 std::string temporary_variables()
 {
 #ifdef _WIN32
@@ -141,8 +165,6 @@ std::string temporary_variables()
     return "TMPDIR";
 #endif
 }
-
-} // namespace
 
 std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
                                            const std::function<bool(const std::filesystem::path&)>& there)
@@ -169,16 +191,19 @@ std::uintmax_t room_needed()
     return needed;
 }
 
-std::string room_shortage(const std::string& folder, std::uintmax_t available)
+std::string room_shortage(const std::string& folder, std::optional<std::uintmax_t> available)
 {
     const std::uintmax_t needed = room_needed();
-    if (available >= needed) {
+    if (!available) {
+        available = bytes_held(needed);
+    }
+    if (!available || *available >= needed) {
         return {};
     }
     // What it has rounded down, what they need rounded up: the one is then
     // always less than the other.
     constexpr std::uintmax_t megabyte = std::uintmax_t{1} << 20U;
-    const std::uintmax_t has = available / megabyte;
+    const std::uintmax_t has = *available / megabyte;
     const std::uintmax_t need = (needed + megabyte - 1) / megabyte;
     return "the temporary folder " + folder + " has " + std::to_string(has) +
            " MB free, and the cases need " + std::to_string(need) +
@@ -222,10 +247,14 @@ std::string suite_cannot_run()
                " characters or more. Set TMP and TEMP to a shorter folder.";
     }
 #endif
-    // Making an empty file, as above, works on a full drive too.
-    std::error_code unknown;
-    const std::filesystem::space_info space = std::filesystem::space(native_path(temporary), unknown);
-    if (std::string why = unknown ? "" : room_shortage(temporary, space.available); !why.empty()) {
+    // Making an empty file, as above, works on a full drive too. The C++
+    // library tells no figure that it cannot read as "unknown", its largest
+    // value, and MinGW's reads Windows' 0 so.
+    std::error_code unread;
+    const std::uintmax_t available = std::filesystem::space(native_path(temporary), unread).available;
+    const bool unknown = unread || available == static_cast<std::uintmax_t>(-1);
+    if (std::string why = room_shortage(temporary, unknown ? std::nullopt : std::optional(available));
+        !why.empty()) {
         return why;
     }
     // The longest path that the cases start a program by: if that one

@@ -3,16 +3,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 // What a user is told when a program of the suite could not be started:
 // from a folder so deep that Windows cannot start it, that it is too deep.
 std::string start_failure(const std::string& program, const std::string& reason);
 
+// The variables that name the temporary folder, as a user is told them.
+std::string temporary_variables();
+
 // The room that the cases need in the temporary folder, in bytes, and what
-// a user is told where it has less.
+// a user is told where the folder has less: `available` is the system's
+// figure, or nothing where the system cannot tell, and then the folder is
+// made to hold that much for a moment. The folder is the temporary folder,
+// as the user is to read its name.
 std::uintmax_t room_needed();
-std::string room_shortage(const std::string& folder, std::uintmax_t available);
+std::string room_shortage(const std::string& folder, std::optional<std::uintmax_t> available);
 
 // The first folder that is not there on the way from the root to `folder`,
 // as `there` tells: the one that must be made first. A root is as far as
