@@ -305,16 +305,26 @@ std::size_t letters_of(const std::string& text)
 }
 
 #ifdef _WIN32
+struct LengthCase : NamedCase<LengthCase> {
+    std::size_t letters;
+    bool made; // the folder is there, so that its length is all that is wrong
+};
+
+class LongTemporaryFolder : public testing::TestWithParam<LengthCase> {};
+
 // A temporary folder too long for the copies and the programs that the
-// cases start from it is said once, before the first case.
-TEST(TestPackage, SaysOnceThatTheTemporaryFolderIsTooLongAndExitsOne)
+// cases start from it is said once, before the first case, and named as the
+// variables name it: Windows itself tells none of MAX_PATH characters or
+// more.
+TEST_P(LongTemporaryFolder, IsNamedWithTheLimitOnceAndExitsOne)
 {
     const ScratchFolder scratch;
-    constexpr std::size_t too_long = 200;
     const std::string folder =
-        join_path(scratch.path(), std::string(too_long - letters_of(scratch.path()) - 1, 'a'));
-    ASSERT_EQ(letters_of(folder), too_long) << folder;
-    std::filesystem::create_directories(native_path(folder));
+        join_path(scratch.path(), std::string(GetParam().letters - letters_of(scratch.path()) - 1, 'a'));
+    ASSERT_EQ(letters_of(folder), GetParam().letters) << folder;
+    if (GetParam().made) {
+        std::filesystem::create_directories(native_path(folder));
+    }
     ChildOptions options;
     options.environment = {{"TMP", folder}, {"TEMP", folder}};
     const ChildResult run = run_child(test_program("main6_tests"), options);
@@ -322,12 +332,18 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderIsTooLongAndExitsOne)
     ASSERT_FALSE(run.timed_out) << run.out;
     EXPECT_EQ(run.out, "") << "the reason must come first";
     EXPECT_EQ(run.err,
-              as_console_text("main6_tests: the temporary folder " + folder +
-                              " is 200 characters long, and the cases need one of at most 150, since "
+              as_console_text("main6_tests: the temporary folder " + folder + " is " +
+                              std::to_string(GetParam().letters) +
+                              " characters long, and the cases need one of at most 150, since "
                               "Windows starts no program by a path of 260 characters or more. Set TMP "
                               "and TEMP to a shorter folder.\n"));
     EXPECT_EQ(run.exit_code, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(TestPackage, LongTemporaryFolder,
+                         testing::Values(LengthCase{{"OverTheCasesLimit"}, 200, true},
+                                         LengthCase{{"TooLongForWindowsToTell"}, 300, false}),
+                         CaseName());
 #endif
 
 // Four folders of CJK letters inside the temporary folder, as a user's

@@ -155,6 +155,44 @@ std::optional<std::uintmax_t> bytes_held(std::uintmax_t size)
     return unknown || taken >= size ? 0 : taken;
 }
 
+#ifdef _WIN32
+// The temporary folder as the first of the variables that Windows reads
+// for it names it, or nothing where none is set.
+std::wstring named_temporary_folder()
+{
+    for (const wchar_t* variable : {L"TMP", L"TEMP", L"USERPROFILE"}) {
+        std::wstring value(GetEnvironmentVariableW(variable, nullptr, 0), L'\0');
+        const DWORD length =
+            GetEnvironmentVariableW(variable, value.data(), static_cast<DWORD>(value.size()));
+        if (length > 0 && length < value.size()) {
+            value.resize(length);
+            return value;
+        }
+    }
+    return {};
+}
+
+// The cases copy the package into folders of their own in the temporary
+// folder and start programs from them, by paths of up to some 110
+// characters more than the folder's own, and Windows starts no program by
+// a path of MAX_PATH characters or more.
+std::string temporary_folder_too_long()
+{
+    constexpr std::size_t longest_temporary = 150;
+    std::wstring folder = named_temporary_folder();
+    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) {
+        folder.pop_back();
+    }
+    if (folder.size() <= longest_temporary) {
+        return {};
+    }
+    return "the temporary folder " + narrow(folder) + " is " + std::to_string(folder.size()) +
+           " characters long, and the cases need one of at most " + std::to_string(longest_temporary) +
+           ", since Windows starts no program by a path of " + std::to_string(MAX_PATH) +
+           " characters or more. Set TMP and TEMP to a shorter folder.";
+}
+#endif
+
 } // namespace
 
 std::string temporary_variables()
@@ -222,6 +260,13 @@ std::string suite_cannot_run()
                ". Extract the whole package (in Explorer: right click, Extract All...) and run " +
                program_file("main6_tests") + " in the folder that it makes.";
     }
+#ifdef _WIN32
+    // First, since Windows does not even tell a temporary folder of MAX_PATH
+    // characters or more.
+    if (std::string why = temporary_folder_too_long(); !why.empty()) {
+        return why;
+    }
+#endif
     std::string temporary;
     try {
         const ScratchFile probe("main6-check");
@@ -234,19 +279,6 @@ std::string suite_cannot_run()
         }
         return why + ". Set " + temporary_variables() + " to a folder where files can be made.";
     }
-#ifdef _WIN32
-    // The cases copy the package into folders of their own there and start
-    // programs from them, by paths of up to some 110 characters more than
-    // the folder's own, and Windows starts no program by a path of MAX_PATH
-    // characters or more.
-    constexpr std::size_t longest_temporary = 150;
-    if (const std::size_t length = widen(temporary).size(); length > longest_temporary) {
-        return "the temporary folder " + temporary + " is " + std::to_string(length) +
-               " characters long, and the cases need one of at most " + std::to_string(longest_temporary) +
-               ", since Windows starts no program by a path of " + std::to_string(MAX_PATH) +
-               " characters or more. Set TMP and TEMP to a shorter folder.";
-    }
-#endif
     // Making an empty file, as above, works on a full drive too. The C++
     // library tells no figure that it cannot read as "unknown", its largest
     // value, and MinGW's reads Windows' 0 so.
