@@ -270,7 +270,8 @@ std::string suite_cannot_run()
     std::string temporary;
     try {
         const ScratchFile probe("main6-check");
-        temporary = probe.path().substr(0, probe.path().find_last_of("/\\"));
+        // A drive's root keeps its separator: "T:\\", not "T:".
+        temporary = utf8(native_path(probe.path()).parent_path());
     } catch (const std::runtime_error& error) {
         std::string why = error.what();
         // Windows' own reason ends in a full stop.

@@ -1,0 +1,87 @@
+#!/bin/sh
+# Runs the suite under Wine with its temporary folder on a drive that has
+# not one byte free, at the drive's root and in a folder of it, where the
+# suite must say so in one line, before anything else, and exit 1 within
+# seconds.
+#
+#   full_drive.sh SUITE WINE64 WINESERVER DLL_OVERRIDES
+#
+# The drive is a full tmpfs, mounted in a mount namespace of the run's own
+# in a tmpfs of its own, which also holds the Wine prefix that maps the
+# drive, the prefix's HOME and TMPDIR, and so whatever Wine leaves there:
+# all of it goes with the namespace when the run ends. A user who is not
+# root is root in a user namespace of the run's own.
+set -u
+
+if [ $# -eq 4 ]; then
+    if ! unshare --map-root-user --mount true; then
+        echo "$0 needs a mount namespace of its own, made by unshare (util-linux): this system lets this user make none" >&2
+        exit 1
+    fi
+    scratch=$(mktemp -d) || exit 1
+    unshare --map-root-user --mount sh "$0" "$@" "$scratch"
+    status=$?
+    rm -rf "$scratch"
+    exit "$status"
+fi
+if [ $# -ne 5 ]; then
+    echo "usage: $0 SUITE WINE64 WINESERVER DLL_OVERRIDES" >&2
+    exit 2
+fi
+suite=$1 wine=$2 wineserver=$3 scratch=$5
+
+end_server() {
+    "$wineserver" -k 2>/dev/null && "$wineserver" -w
+}
+
+fail() {
+    printf "FAILED: %s\n" "$*" >&2
+    end_server
+    exit 1
+}
+
+mount -t tmpfs tmpfs "$scratch" || fail "cannot mount a tmpfs in $scratch"
+drive=$scratch/full-drive
+if ! { mkdir "$drive" && mount -t tmpfs -o size=64k tmpfs "$drive" && mkdir "$drive/folder"; }; then
+    fail "cannot mount the drive"
+fi
+cat /dev/zero >"$drive/filling" 2>/dev/null
+free=$(stat -f -c %a "$drive")
+[ "$free" -eq 0 ] || fail "the drive still has $free blocks free after filling it"
+
+export TMPDIR="$scratch/tmp" HOME="$scratch/home" WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all \
+    LC_CTYPE=C.UTF-8 WINEDLLOVERRIDES="$4"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
+mkdir "$TMPDIR"
+mkdir "$HOME"
+if ! { "$wine" wineboot --init && "$wineserver" -w; } >"$TMPDIR/wineboot.log" 2>&1; then
+    cat "$TMPDIR/wineboot.log" >&2
+    fail "cannot make the Wine prefix"
+fi
+ln -s "$drive" "$WINEPREFIX/dosdevices/t:"
+
+# Wine takes a program's TMP and TEMP from the prefix's registry, not from
+# the environment that starts it.
+for temporary in "T:\\" "T:\\folder"; do
+    for variable in TMP TEMP; do
+        "$wine" reg add 'HKCU\Environment' /v "$variable" /d "$temporary" /f >/dev/null 2>&1 ||
+            fail "cannot set $variable in the prefix"
+    done
+    start=$(date +%s)
+    "$wine" "$suite" >"$TMPDIR/out" 2>"$TMPDIR/err" </dev/null
+    status=$?
+    took=$(($(date +%s) - start))
+    said=$(tr -d '\r' <"$TMPDIR/err")
+    expected="main6_tests: the temporary folder $temporary has 0 MB free, and the cases need "
+    case $said in
+    "$expected"*" MB there for the copies of the package that they make. Make room on its drive, or set TMP and TEMP to a folder on a drive with room.") ;;
+    *) fail "with TEMP $temporary on a full drive, standard error was: $said" ;;
+    esac
+    [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] || fail "more than one line on standard error: $said"
+    [ ! -s "$TMPDIR/out" ] || fail "with TEMP $temporary on a full drive, the suite wrote first: $(cat "$TMPDIR/out")"
+    [ "$status" -eq 1 ] || fail "with TEMP $temporary on a full drive, the exit status was $status"
+    [ "$took" -le 30 ] || fail "with TEMP $temporary on a full drive, the refusal took $took s"
+    printf "TEMP %s on a full drive: refused in %s s: %s\n" "$temporary" "$took" "$said"
+done
+end_server
+exit 0
