@@ -31,8 +31,13 @@ macro(package_scratch)
 endmacro()
 
 # Removes the packages, their copies and checksums, the record and the
-# scratch folder, and stops the step saying why.
+# scratch folder, and stops the step saying why. A script that holds
+# something open that must end with it, as a Wine session, names the
+# command that ends it in package_on_failure.
 function(package_fails packages)
+  if(package_on_failure)
+    cmake_language(CALL ${package_on_failure})
+  endif()
   set(names "")
   foreach(package IN LISTS packages)
     cmake_path(GET package FILENAME name)

@@ -13,7 +13,8 @@ package_scratch()
 
 # One Wine server for the runs below, in the build's prefix, made here if
 # no suite has run in this build tree yet; the session's end takes the
-# server and its folder in the temporary folder, however the runs end.
+# server and its folder in the temporary folder, however the step ends: a
+# failure ends it too, whatever fails.
 function(wine_session action log)
   if(CPACK_MAIN6_WINDOWS)
     execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX}
@@ -22,13 +23,13 @@ function(wine_session action log)
     set(wine_status ${status} PARENT_SCOPE)
   endif()
 endfunction()
-function(run_fails package)
+function(end_wine_session)
   wine_session(end -)
-  package_fails("${package}" ${ARGN})
 endfunction()
+set(package_on_failure end_wine_session)
 wine_session(start ${scratch}/wine-session.log ${CPACK_MAIN6_EMULATOR})
 if(wine_status)
-  run_fails("${CPACK_PACKAGE_FILES}" "cannot start Wine to run them")
+  package_fails("${CPACK_PACKAGE_FILES}" "cannot start Wine to run them")
 endif()
 
 set(record "[]")
@@ -53,7 +54,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                             "-DOUTPUT=${scratch}/run.out" -P ${CPACK_MAIN6_COMPARE_RUN}
                     OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE run_status)
     if(NOT run_status EQUAL 0)
-      run_fails("${package}" "run from the unpacked folder: ${said}")
+      package_fails("${package}" "run from the unpacked folder: ${said}")
     endif()
     set(ran "${program} prints the expected lines and exits 0")
     set(passed 0)
@@ -73,7 +74,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     endif()
     math(EXPR passed "${cases} - ${failed}")
     if(NOT run_status STREQUAL "0" OR cases EQUAL 0 OR NOT failed EQUAL 0)
-      run_fails("${package}" "${program} run from the unpacked folder exited ${run_status}, "
+      package_fails("${package}" "${program} run from the unpacked folder exited ${run_status}, "
                     "${passed} cases passed and ${failed} failed:\n${suite_out}\n${suite_err}")
     endif()
     set(ran "${program} exits 0: ${passed} cases passed, ${failed} failed")
@@ -90,7 +91,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   string(JSON record SET "${record}" ${index} "${entry}")
 endforeach()
 
-wine_session(end -)
+end_wine_session()
+unset(package_on_failure)
 file(WRITE "${package_record}" "${record}\n")
 file(REMOVE_RECURSE "${scratch}")
 unset(scratch)
