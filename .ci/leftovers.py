@@ -6,7 +6,8 @@ usage: leftovers.py snapshot RECORD TREE...
        leftovers.py check RECORD FOLDER...
 
 snapshot notes every path in the home and each entry of the temporary
-directory, the TREEs aside, and the owner and mode of every file of each
+directory, as HOME and TMPDIR name them (a run gives everything it starts
+its own), the TREEs aside, and the owner and mode of every file of each
 TREE (a clone and its origin), their build folders aside. owners fails when
 a file noted there has another owner or mode now. check fails on that too, on a path in the home or the
 temporary directory that was not there at the snapshot (outside FOLDERs,
