@@ -9,7 +9,13 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      writes FILE's sh blocks, or those under
                                      the heading, in order, as one script
                                      that stops at the first failing command
-       check-docs.py filters FILE... writes each --gtest_filter pattern
+       check-docs.py printed FILE HEADING EXPECTED
+                                     fails unless the first text block under
+                                     the heading is EXPECTED's lines
+       check-docs.py selects PROGRAM FILE...
+                                     fails on a --gtest_filter pattern that
+                                     selects no case of the GoogleTest
+                                     PROGRAM
        check-docs.py proof FILE      shows that check and shell find what
                                      they are for: FILE with its last
                                      fence broken fails the check, and a
@@ -135,6 +141,40 @@ def shell(path, heading=None):
     return "\n".join(script) + "\n"
 
 
+def printed(path, heading, expected):
+    """Why the first text block under the heading is not the expected
+    lines, or nothing."""
+    under = None
+    for block in rendered(path).iter():
+        if block.tag == NS + "heading":
+            under = text_of(block)
+        if block.tag == NS + "code_block" and block.get("info") == "text" and under == heading:
+            wanted = open(expected, encoding="utf-8").read()
+            if block.text != wanted:
+                return f"{path}: the text block under \"{heading}\" is not {expected}:\n{block.text}"
+            print(f"{path}: the text block under \"{heading}\" is {expected}, "
+                  f"{len(wanted.splitlines())} lines")
+            return None
+    return f"{path} has no text block under \"{heading}\""
+
+
+def selects(program, paths):
+    """The --gtest_filter patterns in the files that select no case."""
+    patterns = [pattern for path in paths for pattern in FILTER.findall(open(path, encoding="utf-8").read())]
+    if not patterns:
+        return [f"{', '.join(paths)} name no --gtest_filter"]
+    missed = []
+    for pattern in patterns:
+        listing = subprocess.run([program, "--gtest_list_tests", f"--gtest_filter={pattern}"],
+                                 check=True, capture_output=True, text=True).stdout
+        count = sum(1 for line in listing.splitlines() if line.startswith("  "))
+        if count == 0:
+            missed.append(f"--gtest_filter={pattern} selects no case")
+        else:
+            print(f"--gtest_filter={pattern} selects {count} cases")
+    return missed
+
+
 def proof(path):
     """The faults that check and shell failed to find, none when both work."""
     missed = []
@@ -161,7 +201,7 @@ def proof(path):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "filters", "proof"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "printed", "selects", "proof"):
         sys.exit(__doc__)
     command, paths = sys.argv[1], sys.argv[2:]
     if command == "check":
@@ -173,17 +213,26 @@ def main():
         print(f"{', '.join(paths)}: every fence closed, no heading or link in code, every link found")
     elif command == "shell":
         sys.stdout.write(shell(*paths[:2]))
-    elif command == "proof":
+    elif command == "printed":
+        if len(paths) != 3:
+            sys.exit(__doc__)
+        fault = printed(*paths)
+        if fault:
+            print(fault, file=sys.stderr)
+            return 1
+    elif command == "selects":
+        missed = selects(paths[0], paths[1:])
+        for fault in missed:
+            print(fault, file=sys.stderr)
+        if missed:
+            return 1
+    else:
         missed = proof(paths[0])
         for fault in missed:
             print(fault, file=sys.stderr)
         if missed:
             return 1
         print(f"{paths[0]} with its last fence broken fails the check")
-    else:
-        for path in paths:
-            for pattern in FILTER.findall(open(path, encoding="utf-8").read()):
-                print(pattern)
     return 0
 
 
