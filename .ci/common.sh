@@ -1,0 +1,52 @@
+# shellcheck shell=bash
+# What the CI scripts share; sourced by .ci/run and the scripts for root.
+
+# Installing and another user's build need root: the run as root, or sudo
+# for a user who has it.
+as_root() {
+    if ((EUID == 0)); then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+step() {
+    echo
+    echo "==> $1"
+}
+
+# Shows the command on standard error, where it stays when its output is
+# sent elsewhere.
+run() {
+    echo "+ $*" >&2
+    "$@"
+}
+
+fail() {
+    echo "FAILED: $*" >&2
+    return 1
+}
+
+# A new folder NAME in BASE whose path has a space and letters outside
+# ASCII, reached through a symlink: where a user's clone may well be.
+# Prints the path through the link.
+unusual_folder() {
+    local real="$1/$2/Zoë Ωmega 用户" link="$1/$2-link"
+    mkdir -p "$real"
+    ln -s "$real" "$link"
+    echo "$link"
+}
+
+# No locale at all, as on a minimal Debian: the POSIX one.
+# shellcheck disable=SC2034 # for the scripts that source this
+readonly no_locale=(env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES)
+
+# What the package step of a build tree made and checked, from the record
+# that it writes beside the packages once every run passed
+# (cmake/package-run.cmake): each package's name and what its run showed,
+# a tab between them.
+recorded() {
+    python3 "$(dirname "${BASH_SOURCE[0]}")/record.py" "$1/package-check.json" ||
+        fail "$1 holds no record of a package step"
+}

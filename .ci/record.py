@@ -1,0 +1,25 @@
+#!/usr/bin/env python3
+"""Lists the packages that a package step recorded (package-check.json),
+each as its name and what its run showed, a tab between them; fails on a
+record that lists none.
+
+usage: record.py RECORD
+"""
+
+import json
+import sys
+
+
+def main():
+    if len(sys.argv) != 2:
+        raise SystemExit(__doc__.strip())
+    with open(sys.argv[1], encoding="utf-8") as file:
+        entries = json.load(file)
+    if not entries:
+        raise SystemExit(f"{sys.argv[1]} records no package")
+    for entry in entries:
+        print(f"{entry['package']}\t{entry['ran']}")
+
+
+if __name__ == "__main__":
+    main()
