@@ -15,19 +15,19 @@ package_scratch()
 # no suite has run in this build tree yet; the session's end takes the
 # server and its folder in the temporary folder, however the step ends: a
 # failure ends it too, whatever fails.
-function(wine_session action log)
+function(wine_session)
   if(CPACK_MAIN6_WINDOWS)
     execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -E env WINEPREFIX=${CPACK_MAIN6_WINE_PREFIX}
-                            sh ${CPACK_MAIN6_WINE_SESSION} ${action} ${log} ${CPACK_MAIN6_WINESERVER} ${ARGN}
+                            sh ${CPACK_MAIN6_WINE_SESSION} ${ARGN}
                     RESULT_VARIABLE status)
     set(wine_status ${status} PARENT_SCOPE)
   endif()
 endfunction()
 function(end_wine_session)
-  wine_session(end -)
+  wine_session(end ${CPACK_MAIN6_WINESERVER})
 endfunction()
 set(package_on_failure end_wine_session)
-wine_session(start ${scratch}/wine-session.log ${CPACK_MAIN6_EMULATOR})
+wine_session(start ${scratch}/wine-session.log ${CPACK_MAIN6_WINESERVER} ${CPACK_MAIN6_EMULATOR})
 if(wine_status)
   package_fails("${CPACK_PACKAGE_FILES}" "cannot start Wine to run them")
 endif()

@@ -92,7 +92,7 @@ def main():
               f"folder of {len(folder.encode())} bytes; Wine's pause says {prompt!r}, in C.UTF-8 {own!r}")
     finally:
         if started:
-            subprocess.run(["sh", session, "end", "-", wineserver], env=environment, check=False)
+            subprocess.run(["sh", session, "end", wineserver], env=environment, check=False)
         # A prefix is some 700 MB.
         shutil.rmtree(scratch, ignore_errors=True)
 

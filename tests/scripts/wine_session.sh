@@ -2,7 +2,7 @@
 # Starts and ends the one Wine session that the whole Windows suite runs in.
 #
 #   wine_session.sh start LOG WINESERVER EMULATOR...
-#   wine_session.sh end LOG WINESERVER
+#   wine_session.sh end WINESERVER
 #
 # Wine's server and system processes start with the first program and end a
 # few seconds after the last. Started by a test, they would hold on to
@@ -17,12 +17,24 @@
 set -u
 
 usage() {
-    echo "usage: $0 start LOG WINESERVER EMULATOR... | end LOG WINESERVER" >&2
+    echo "usage: $0 start LOG WINESERVER EMULATOR... | end WINESERVER" >&2
     exit 2
 }
-[ $# -ge 3 ] || usage
-action=$1 log=$2 wineserver=$3
-shift 3
+action=${1:-}
+case $action in
+start)
+    [ $# -ge 4 ] || usage
+    log=$2 wineserver=$3
+    shift 3
+    ;;
+end)
+    [ $# -eq 2 ] || usage
+    wineserver=$2
+    ;;
+*)
+    usage
+    ;;
+esac
 
 # Ends the prefix's server, if one runs, and waits until it has gone.
 end_server() {
@@ -47,7 +59,6 @@ remove_server_folder() {
 
 case $action in
 start)
-    [ $# -ge 1 ] || usage
     # A server that is already there, say from a run by hand, would not
     # stay: start one that does.
     end_server
@@ -79,8 +90,5 @@ start)
 end)
     end_server
     remove_server_folder
-    ;;
-*)
-    usage
     ;;
 esac
