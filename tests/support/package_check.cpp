@@ -43,15 +43,6 @@ std::string start_failure(const std::string& program, const std::string& reason)
 
 namespace {
 
-std::string utf8(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    return narrow(path.wstring());
-#else
-    return path.string();
-#endif
-}
-
 std::string missing_files()
 {
     std::string missing;
@@ -94,7 +85,7 @@ std::string folder_cannot_be_made(const std::filesystem::path& folder)
                   return std::filesystem::exists(path, unknown);
               });
     if (std::filesystem::exists(probe, error) && !std::filesystem::is_directory(probe, error)) {
-        return utf8(probe) + " is a file, not a folder";
+        return utf8_path(probe) + " is a file, not a folder";
     }
     if (!std::filesystem::create_directory(probe, error)) {
         return error ? error.message() : "it cannot be made";
@@ -271,7 +262,7 @@ std::string suite_cannot_run()
     try {
         const ScratchFile probe("main6-check");
         // A drive's root keeps its separator: "T:\\", not "T:".
-        temporary = utf8(native_path(probe.path()).parent_path());
+        temporary = utf8_path(native_path(probe.path()).parent_path());
     } catch (const std::runtime_error& error) {
         std::string why = error.what();
         // Windows' own reason ends in a full stop.

@@ -14,8 +14,7 @@
 std::string test_directory()
 {
 #ifdef _WIN32
-    const std::wstring path = module_path();
-    return narrow(std::filesystem::path(path).parent_path().wstring());
+    return utf8_path(std::filesystem::path(module_path()).parent_path());
 #else
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -79,6 +78,15 @@ std::filesystem::path native_path(const std::string& path)
     return {widen(path)};
 #else
     return {path};
+#endif
+}
+
+std::string utf8_path(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return narrow(path.wstring());
+#else
+    return path.string();
 #endif
 }
 

@@ -37,6 +37,9 @@ std::vector<std::string> suite_files();
 // A UTF-8 path as the file system calls take it: on Windows, UTF-16.
 std::filesystem::path native_path(const std::string& path);
 
+// The path as UTF-8, as the suite keeps paths: native_path's inverse.
+std::string utf8_path(const std::filesystem::path& path);
+
 // The whole file, byte for byte; throws when it cannot be read.
 std::string read_file(const std::string& path);
 
