@@ -4,7 +4,10 @@
 # suite must say so in one line, before anything else, and exit 1 within
 # seconds.
 #
-#   full_drive.sh SUITE WINE64 WINESERVER DLL_OVERRIDES
+#   full_drive.sh SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES
+#
+# SESSION is wine_session.sh, which makes the prefix and starts and ends
+# its session.
 #
 # The drive is a full tmpfs, mounted in a mount namespace of the run's own
 # in a tmpfs of its own, which also holds the Wine prefix that maps the
@@ -13,7 +16,7 @@
 # root is root in a user namespace of the run's own.
 set -u
 
-if [ $# -eq 4 ]; then
+if [ $# -eq 5 ]; then
     if ! unshare --map-root-user --mount true; then
         echo "$0 needs a mount namespace of its own, made by unshare (util-linux): this system lets this user make none" >&2
         exit 1
@@ -24,14 +27,14 @@ if [ $# -eq 4 ]; then
     rm -rf "$scratch"
     exit "$status"
 fi
-if [ $# -ne 5 ]; then
-    echo "usage: $0 SUITE WINE64 WINESERVER DLL_OVERRIDES" >&2
+if [ $# -ne 6 ]; then
+    echo "usage: $0 SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES" >&2
     exit 2
 fi
-suite=$1 wine=$2 wineserver=$3 scratch=$5
+suite=$1 session=$2 wine=$3 wineserver=$4 scratch=$6
 
 end_server() {
-    "$wineserver" -k 2>/dev/null && "$wineserver" -w
+    sh "$session" end "$wineserver"
 }
 
 fail() {
@@ -50,14 +53,11 @@ free=$(stat -f -c %a "$drive")
 [ "$free" -eq 0 ] || fail "the drive still has $free blocks free after filling it"
 
 export TMPDIR="$scratch/tmp" HOME="$scratch/home" WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all \
-    LC_CTYPE=C.UTF-8 WINEDLLOVERRIDES="$4"
+    LC_CTYPE=C.UTF-8 WINEDLLOVERRIDES="$5"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
 mkdir "$TMPDIR"
 mkdir "$HOME"
-if ! { "$wine" wineboot --init && "$wineserver" -w; } >"$TMPDIR/wineboot.log" 2>&1; then
-    cat "$TMPDIR/wineboot.log" >&2
-    fail "cannot make the Wine prefix"
-fi
+sh "$session" start "$TMPDIR/session.log" "$wineserver" "$wine" || fail "cannot start the Wine session"
 ln -s "$drive" "$WINEPREFIX/dosdevices/t:"
 
 # Wine takes a program's TMP and TEMP from the prefix's registry, not from
