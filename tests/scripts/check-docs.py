@@ -124,16 +124,23 @@ def commands(text):
         raise SystemExit(f"a command never ends: {pending[0]}")
 
 
+def code_blocks(path):
+    """Each code block of the file, with the heading that it stands under."""
+    under = None
+    for node in rendered(path).iter():
+        if node.tag == NS + "heading":
+            under = text_of(node)
+        if node.tag == NS + "code_block":
+            yield under, node
+
+
 def shell(path, heading=None):
     """The file's sh blocks, or those under the heading, as one script, each
     shown before it runs. Each command stops the script when it fails, the
     first step of an && chain included, which set -e lets pass."""
     script = ["set -euo pipefail"]
-    under = None
-    for block in rendered(path).iter():
-        if block.tag == NS + "heading":
-            under = text_of(block)
-        if block.tag == NS + "code_block" and block.get("info") == "sh" and heading in (None, under):
+    for under, block in code_blocks(path):
+        if block.get("info") == "sh" and heading in (None, under):
             first, _ = lines_of(block)
             script.append(f"echo '==> {path}:{first}' >&2")
             for command in commands(block.text or ""):
@@ -144,11 +151,8 @@ def shell(path, heading=None):
 def printed(path, heading, expected):
     """Why the first text block under the heading is not the expected
     lines, or nothing."""
-    under = None
-    for block in rendered(path).iter():
-        if block.tag == NS + "heading":
-            under = text_of(block)
-        if block.tag == NS + "code_block" and block.get("info") == "text" and under == heading:
+    for under, block in code_blocks(path):
+        if block.get("info") == "text" and under == heading:
             wanted = open(expected, encoding="utf-8").read()
             if block.text != wanted:
                 return f"{path}: the text block under \"{heading}\" is not {expected}:\n{block.text}"
