@@ -448,7 +448,7 @@ struct WalkCase : NamedCase<WalkCase> {
 class FirstMissingFolder : public testing::TestWithParam<WalkCase> {};
 
 // The walk from a report's folder towards the root ends at the root, where a
-// drive or a share that is not there has no parent that is.
+// drive that is not there has no parent that is.
 TEST_P(FirstMissingFolder, IsTheOneNearestTheRootAndTheWalkEndsThere)
 {
     const std::vector<const char*>& there = GetParam().there;
