@@ -2,7 +2,7 @@
 # developers' build that compiles GoogleTest itself (STRICT=ON, the test of
 # such a build): on every C++ line of the project's own code, and never on
 # GoogleTest's, which is third-party code. In a build that a user runs
-# (STRICT=OFF, CI's check of the README's test build): on no line at all.
+# (STRICT=OFF, the test of a build without warnings as errors): on no line.
 #
 #   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=ON -DGOOGLETEST_DIR=... -P strict-lines.cmake
 #   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=OFF -P strict-lines.cmake
