@@ -6,8 +6,8 @@
 # TZ=UTC: anyone who rebuilds a package can then compare it with the one
 # they downloaded. Then root's package step in that second clone, which
 # git refuses for its owner, must make no package, and given the commit's
-# time, the same one: the time was all that it lacked. Needs root, or sudo
-# rights.
+# time, the same one: the time was all that it lacked. Each checksum
+# beside a package holds for it. Needs root, or sudo rights.
 #
 #   reproducible.sh CLONE
 #
@@ -67,14 +67,18 @@ for dir in release windows; do
     [[ $(recorded "$second/build/$dir" | cut -f1) == "$(recorded "$clone/build/$dir" | cut -f1)" ]] ||
         fail "the two builds of $dir made different packages"
 done
+# Each package, and the checksum beside it, which must hold for it.
 for package in "${packages[@]}"; do
-    [[ -f $clone/build/$package && -f $second/build/$package ]] || fail "no $package to compare"
-    (cd "$(dirname "$second/build/$package")" && run sha256sum -c "$(basename "$package").sha256")
-    if ! cmp "$clone/build/$package" "$second/build/$package"; then
-        diffoscope "$clone/build/$package" "$second/build/$package" | head -n 200 || true
-        fail "two builds of $commit give different $package"
-    fi
-    echo "same bytes: $package ($(sha256sum <"$clone/build/$package" | cut -d' ' -f1))"
+    (cd "$(dirname "$clone/build/$package")" && run sha256sum -c "$(basename "$package").sha256") ||
+        fail "the checksum beside $package does not hold for it"
+    for file in "$package" "$package.sha256"; do
+        [[ -f $clone/build/$file && -f $second/build/$file ]] || fail "no $file to compare"
+        if ! cmp "$clone/build/$file" "$second/build/$file"; then
+            diffoscope "$clone/build/$file" "$second/build/$file" | head -n 200 || true
+            fail "two builds of $commit give different $file"
+        fi
+    done
+    echo "same bytes: $package ($(sha256sum <"$clone/build/$package" | cut -d' ' -f1)) and its checksum"
 done
 
 # Where git refuses the clone, since another user owns it, no package gets
