@@ -5,7 +5,7 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(MINGW_TRIPLE x86_64-w64-mingw32)
 
-include(${CMAKE_CURRENT_LIST_DIR}/missing-package.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/missing-package.cmake)
 
 # One clear message for a missing piece. After a toolchain file has failed,
 # CMake runs none of its own scripts, yet still asks for the build program
