@@ -44,7 +44,7 @@ readonly no_locale=(env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES
 
 # What the package step of a build tree made and checked, from the record
 # that it writes beside the packages once every run passed
-# (cmake/package-run.cmake): each package's name and what its run showed,
+# (packaging/package-run.cmake): each package's name and what its run showed,
 # a tab between them.
 recorded() {
     python3 "$(dirname "${BASH_SOURCE[0]}")/record.py" "$1/package-check.json" ||

@@ -2,13 +2,13 @@
 # others do): each archive rewritten so that its bytes depend on nothing
 # but what it holds and the commit's time.
 
-include(${CPACK_MAIN6_SOURCE_DIR}/cmake/package-common.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package-common.cmake)
 if(package_refused)
   return()
 endif()
 file(REMOVE "${package_record}")
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-  execute_process(COMMAND ${CPACK_MAIN6_PYTHON} ${CPACK_MAIN6_SOURCE_DIR}/cmake/normalize-archive.py
+  execute_process(COMMAND ${CPACK_MAIN6_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/normalize-archive.py
                           ${package} $ENV{SOURCE_DATE_EPOCH}
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

@@ -6,7 +6,7 @@
 # Windows, carries the application manifest. Each component of the build
 # has its package.
 
-include(${CPACK_MAIN6_SOURCE_DIR}/cmake/package-common.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package-common.cmake)
 if(package_refused)
   return()
 endif()
@@ -69,7 +69,7 @@ function(check_program package binary)
       package_fails("${package}" "${binary} does not carry the application manifest ${CPACK_MAIN6_MANIFEST}")
     endif()
     execute_process(COMMAND ${CPACK_MAIN6_CMAKE} -DOBJDUMP=${CPACK_MAIN6_OBJDUMP} "-DBINARY=${binary}"
-                            -P ${CPACK_MAIN6_SOURCE_DIR}/cmake/check-imports.cmake
+                            -P ${CMAKE_CURRENT_LIST_DIR}/check-imports.cmake
                     OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
       package_fails("${package}" "${said}")

@@ -5,7 +5,7 @@
 # the emulator for Windows, in one Wine session. The record beside the
 # packages says what each run showed.
 
-include(${CPACK_MAIN6_SOURCE_DIR}/cmake/package-common.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package-common.cmake)
 if(package_refused)
   return()
 endif()
