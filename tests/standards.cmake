@@ -11,7 +11,6 @@ set(MAIN6_SUITE_STANDARDS 17 20 CACHE STRING "The standards that the suite build
 set(initial_cache ${PROJECT_BINARY_DIR}/standards-warnings.cmake)
 file(CONFIGURE OUTPUT ${initial_cache} CONTENT "set(MAIN6_WARNINGS \"@MAIN6_WARNINGS@\" CACHE STRING \"\")\n" @ONLY)
 
-enable_testing()
 foreach(compiler IN LISTS MAIN6_STANDARD_COMPILERS)
   foreach(standard IN LISTS MAIN6_PROGRAM_STANDARDS)
     set(tree ${PROJECT_BINARY_DIR}/program-${compiler}-cxx${standard})
