@@ -77,7 +77,7 @@ function(package_unpack package)
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${name}")
   file(REMOVE_RECURSE "${check_root}")
   file(MAKE_DIRECTORY "${check_root}")
-  execute_process(COMMAND ${CPACK_MAIN6_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/unpack-archive.py
+  execute_process(COMMAND ${CPACK_MAIN6_PYTHON} ${CPACK_MAIN6_UNPACK_ARCHIVE}
                           ${package} ${check_root}
                   ERROR_VARIABLE said RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
