@@ -31,11 +31,11 @@ if(NOT BUILD_TESTING)
 elseif(CMAKE_COMPILE_WARNING_AS_ERROR AND GOOGLETEST_SOURCE_DIR AND NOT CMAKE_CXX_CLANG_TIDY)
   add_test(NAME build.WarningsAreErrorsOnTheProjectsCodeAlone
            COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTRICT=ON
-                   -DGOOGLETEST_DIR=${GOOGLETEST_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/strict-lines.cmake)
+                   -DGOOGLETEST_DIR=${GOOGLETEST_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-werror.cmake)
 elseif(NOT CMAKE_COMPILE_WARNING_AS_ERROR AND CMAKE_EXPORT_COMPILE_COMMANDS)
   add_test(NAME build.WarningsAreNeverErrors
            COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTRICT=OFF
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/strict-lines.cmake)
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-werror.cmake)
 endif()
 
 # The coverage build: counts start from nothing before the first test, and
@@ -52,7 +52,7 @@ if(MAIN6_COVERAGE_REPORT)
                    -DBINARY_DIR=${PROJECT_BINARY_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/coverage-report.cmake)
   set_tests_properties(coverage.CountFromNothing PROPERTIES FIXTURES_SETUP counted)
   set_tests_properties(coverage.SuiteTakesEveryLineAndBranchOfMain6 PROPERTIES FIXTURES_CLEANUP counted)
-  set_tests_properties(Runner.SuitePassesWithStandardStreamsClosed PROPERTIES FIXTURES_REQUIRED counted)
+  set_tests_properties(Suite.PassesWithStandardStreamsClosed PROPERTIES FIXTURES_REQUIRED counted)
   set(test_properties PROPERTIES FIXTURES_REQUIRED counted)
 endif()
 

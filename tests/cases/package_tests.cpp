@@ -4,7 +4,7 @@
 // when it runs from a folder whose name is long in bytes.
 
 #include "child_process.hpp"
-#include "package_check.hpp"
+#include "preflight.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "child_process.hpp"
 #include "native_text.hpp"
-#include "package_check.hpp"
+#include "preflight.hpp"
 #include "scoped_state.hpp"
 #include "test_support.hpp"
 #include "unique_file.hpp"

@@ -6,7 +6,7 @@
 // Listing the cases and the help need none of that, so they come first.
 // The help comes for Windows' own ways of asking too.
 
-#include "package_check.hpp"
+#include "preflight.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

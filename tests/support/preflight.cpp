@@ -1,7 +1,7 @@
 // The suite's own check before its cases: whether the cases can run from
 // where the test program is, and what a user is told where they cannot.
 
-#include "package_check.hpp"
+#include "preflight.hpp"
 
 #include "child_process.hpp"
 #include "native_text.hpp"

@@ -4,8 +4,8 @@
 # GoogleTest's, which is third-party code. In a build that a user runs
 # (STRICT=OFF, the test of a build without warnings as errors): on no line.
 #
-#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=ON -DGOOGLETEST_DIR=... -P strict-lines.cmake
-#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=OFF -P strict-lines.cmake
+#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=ON -DGOOGLETEST_DIR=... -P check-werror.cmake
+#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=OFF -P check-werror.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${BINARY_DIR}/compile_commands.json" database)
 string(JSON entries LENGTH "${database}")
