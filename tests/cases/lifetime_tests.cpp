@@ -3,10 +3,10 @@
 // use on which block.
 
 #include "allocation_log.hpp"
+#include "case_names.hpp"
 #include "pause_stand_in.hpp"
 #include "scenario_table.hpp"
 #include "stream_capture.hpp"
-#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,13 @@
 // report cannot be used, when it is asked for help in Windows' ways, and
 // when it runs from a folder whose name is long in bytes.
 
+#include "case_names.hpp"
 #include "child_process.hpp"
+#include "file_text.hpp"
 #include "preflight.hpp"
-#include "test_support.hpp"
+#include "scratch.hpp"
+#include "suite_paths.hpp"
+#include "temporary_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -201,18 +205,14 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
     const ScratchFolder scratch;
     const std::string folder = join_path(scratch.path(), "no such folder");
     ChildOptions options;
-#ifdef _WIN32
-    options.environment = {{"TMP", folder}, {"TEMP", folder}};
-#else
-    options.environment = {{"TMPDIR", folder}};
-#endif
+    options.environment = temporary_folder_at(folder);
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
     EXPECT_EQ(run.out, "") << "the reason must come first";
     expect_one_line(
         run.err, "main6_tests: cannot make a file in the temporary folder " + folder,
-        as_console_text(". Set " + temporary_variables() + " to a folder where files can be made.\n"));
+        as_console_text(". Set " + temporary_variables_named() + " to a folder where files can be made.\n"));
     EXPECT_EQ(run.exit_code, 1);
 }
 
@@ -241,7 +241,7 @@ TEST_P(TemporaryRoom, IsWeighedFromTheSystemsFigureOrByTakingIt)
     const std::regex shortage("the temporary folder T has ([0-9]+) MB free, and the cases need ([0-9]+) MB "
                               "there for the copies of the package that they make\\. Make room on its "
                               "drive, or set " +
-                              temporary_variables() + " to a folder on a drive with room\\.");
+                              temporary_variables_named() + " to a folder on a drive with room\\.");
     std::smatch figures;
     ASSERT_TRUE(std::regex_match(said, figures, shortage)) << said;
     const std::uintmax_t has = std::stoull(figures[1]);
@@ -326,17 +326,16 @@ TEST_P(LongTemporaryFolder, IsNamedWithTheLimitOnceAndExitsOne)
         std::filesystem::create_directories(native_path(folder));
     }
     ChildOptions options;
-    options.environment = {{"TMP", folder}, {"TEMP", folder}};
+    options.environment = temporary_folder_at(folder);
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
     EXPECT_EQ(run.out, "") << "the reason must come first";
-    EXPECT_EQ(run.err,
-              as_console_text("main6_tests: the temporary folder " + folder + " is " +
-                              std::to_string(GetParam().letters) +
-                              " characters long, and the cases need one of at most 150, since "
-                              "Windows starts no program by a path of 260 characters or more. Set TMP "
-                              "and TEMP to a shorter folder.\n"));
+    EXPECT_EQ(run.err, as_console_text("main6_tests: the temporary folder " + folder + " is " +
+                                       std::to_string(GetParam().letters) +
+                                       " characters long, and the cases need one of at most 150, since "
+                                       "Windows starts no program by a path of 260 characters or more. Set " +
+                                       temporary_variables_named() + " to a shorter folder.\n"));
     EXPECT_EQ(run.exit_code, 1);
 }
 

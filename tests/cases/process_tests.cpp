@@ -2,10 +2,12 @@
 // byte for byte, standard error and the exit status, the way a console or a
 // script sees them.
 
+#include "case_names.hpp"
 #include "child_process.hpp"
+#include "file_text.hpp"
 #include "pause_stand_in.hpp"
 #include "scenario_table.hpp"
-#include "test_support.hpp"
+#include "suite_paths.hpp"
 
 #include <gtest/gtest.h>
 

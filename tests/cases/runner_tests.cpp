@@ -2,12 +2,15 @@
 // here would make them pass on a program that is wrong, or fail on one that
 // is right.
 
+#include "case_names.hpp"
 #include "child_process.hpp"
+#include "file_text.hpp"
 #include "native_text.hpp"
 #include "preflight.hpp"
 #include "scoped_state.hpp"
-#include "test_support.hpp"
-#include "unique_file.hpp"
+#include "scratch.hpp"
+#include "suite_paths.hpp"
+#include "temporary_folder.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,12 +62,11 @@ TEST(ChildRunner, ThrowsWithTheSystemsReasonWhenTheProgramCannotStart)
 TEST(ChildRunner, ThrowsNamingTheTemporaryFolderAndWhyWhenNoFileCanBeMadeThere)
 {
     const std::string folder = test_file("no such folder");
-#ifdef _WIN32
     // Where the runner also keeps the output of every child.
-    const ScopedEnvironment temporary({{"TMP", folder}, {"TEMP", folder}});
+    const ScopedEnvironment temporary(temporary_folder_at(folder));
+#ifdef _WIN32
     const std::string reason = "error 3: "; // ERROR_PATH_NOT_FOUND
 #else
-    const ScopedEnvironment temporary({{"TMPDIR", folder}});
     const std::string reason = std::strerror(ENOENT);
 #endif
     try {

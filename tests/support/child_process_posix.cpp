@@ -3,7 +3,6 @@
 
 #include "child_process.hpp"
 #include "child_process_detail.hpp"
-#include "unique_file.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -96,24 +95,6 @@ TempFile make_temp_file()
     }
     return file;
 }
-
-} // namespace
-
-std::string make_unique_file(const std::string& stem)
-{
-    const char* const variable = std::getenv("TMPDIR");
-    const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
-    std::string path = directory + "/" + stem + "-XXXXXX";
-    const int descriptor = mkstemp(path.data());
-    if (descriptor == -1) {
-        const int error = errno;
-        fail("cannot make a file in the temporary folder " + directory, error);
-    }
-    close(descriptor);
-    return path;
-}
-
-namespace {
 
 // A null-terminated array of pointers into the strings it keeps, the shape
 // that argv and envp take.

@@ -5,7 +5,7 @@
 #include "child_process.hpp"
 #include "child_process_detail.hpp"
 #include "native_text.hpp"
-#include "unique_file.hpp"
+#include "temporary_folder.hpp"
 
 #include <windows.h>
 
@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
-#include <cwctype>
 #include <initializer_list>
 #include <stdexcept>
 #include <utility>
@@ -28,27 +27,9 @@ using child_process_detail::write_all;
 
 namespace {
 
-// "error 2: The system cannot find the file specified."
-std::string describe(DWORD code)
-{
-    wchar_t* text = nullptr;
-    // The call's own way to hand back the buffer that it allocates.
-    auto* const buffer =
-        reinterpret_cast<wchar_t*>(&text); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                            FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                        nullptr, code, 0, buffer, 0, nullptr);
-    std::wstring message = length > 0 ? std::wstring(text, length) : std::wstring(L"no description");
-    LocalFree(text);
-    while (!message.empty() && std::iswspace(message.back()) != 0) {
-        message.pop_back();
-    }
-    return "error " + std::to_string(code) + ": " + narrow(message);
-}
-
 [[noreturn]] void fail(const std::string& what, DWORD code)
 {
-    throw std::runtime_error(what + ": " + describe(code));
+    throw std::runtime_error(what + ": " + describe_error(code));
 }
 
 // Reads the error before anything else can change it.
@@ -93,65 +74,13 @@ private:
     HANDLE value_ = nullptr;
 };
 
-// The temporary folder, ending in a backslash, however long it is.
-std::wstring temporary_folder()
-{
-    std::wstring folder(MAX_PATH + 1, L'\0');
-    for (;;) {
-        const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
-        if (length == 0) {
-            fail("cannot find the temporary folder");
-        }
-        if (length < folder.size()) {
-            folder.resize(length);
-            return folder;
-        }
-        folder.resize(length + 1);
-    }
-}
-
-// A new file in the temporary folder, of a name that no other process can
-// pick: the stem, this process's id and a count. CREATE_NEW never opens a
-// file that is there already, left by an earlier process of the same id.
-// Not GetTempFileNameW, which cuts the folder to MAX_PATH - 14 characters,
-// and under Wine reports a file made that it could not make.
-std::pair<Handle, std::string> create_unique_file(const std::string& stem, DWORD attributes)
-{
-    static unsigned long count = 0;
-    const std::wstring folder = temporary_folder();
-    for (;;) {
-        const std::wstring path = folder + widen(stem) + L"-" + std::to_wstring(GetCurrentProcessId()) +
-                                  L"-" + std::to_wstring(++count) + L".tmp";
-        HANDLE handle =
-            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, CREATE_NEW, attributes, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            return {Handle(handle), narrow(path)};
-        }
-        const DWORD code = GetLastError();
-        if (code != ERROR_FILE_EXISTS) {
-            fail("cannot make a file in the temporary folder " + narrow(folder), code);
-        }
-    }
-}
-
-} // namespace
-
-std::string make_unique_file(const std::string& stem)
-{
-    return create_unique_file(stem, FILE_ATTRIBUTE_NORMAL).second;
-}
-
-namespace {
-
 TempFile make_temp_file()
 {
     // Not tmpfile(): msvcrt draws its names from a sequence that starts alike
     // in every process, so two tests run at once can pick the same file.
-    auto [file_handle, path] =
-        create_unique_file("main6-child", FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
     // From here on, closing the handle removes the file.
-    HANDLE handle = file_handle.release();
+    const auto [handle, path] =
+        create_unique_file("main6-child", FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
     // A handle goes to the C runtime as an integer.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);

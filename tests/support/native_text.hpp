@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cwctype>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -36,6 +37,25 @@ inline std::string narrow(const std::wstring& wide)
     std::string text(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
     return text;
+}
+
+// The system's text for an error code, as in "error 2: The system cannot
+// find the file specified.", in the system's language.
+inline std::string describe_error(DWORD code)
+{
+    wchar_t* text = nullptr;
+    // The call's own way to hand back the buffer that it allocates.
+    auto* const buffer =
+        reinterpret_cast<wchar_t*>(&text); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                            FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                        nullptr, code, 0, buffer, 0, nullptr);
+    std::wstring message = length > 0 ? std::wstring(text, length) : std::wstring(L"no description");
+    LocalFree(text);
+    while (!message.empty() && std::iswspace(message.back()) != 0) {
+        message.pop_back();
+    }
+    return "error " + std::to_string(code) + ": " + narrow(message);
 }
 
 // The running program's own path, however long; throws when Windows cannot

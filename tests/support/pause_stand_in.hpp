@@ -4,7 +4,8 @@
 #include "native_text.hpp"
 #include "pause_line.hpp"
 #include "scoped_state.hpp"
-#include "test_support.hpp"
+#include "scratch.hpp"
+#include "suite_paths.hpp"
 
 #include <cstdlib>
 #include <filesystem>

@@ -5,8 +5,11 @@
 
 #include "child_process.hpp"
 #include "native_text.hpp"
-#include "test_support.hpp"
-#include "unique_file.hpp"
+#include "scratch.hpp"
+#include "suite_paths.hpp"
+#include "temporary_folder.hpp"
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -151,10 +154,13 @@ std::optional<std::uintmax_t> bytes_held(std::uintmax_t size)
 // for it names it, or nothing where none is set.
 std::wstring named_temporary_folder()
 {
-    for (const wchar_t* variable : {L"TMP", L"TEMP", L"USERPROFILE"}) {
-        std::wstring value(GetEnvironmentVariableW(variable, nullptr, 0), L'\0');
+    std::vector<std::string> variables = temporary_variables();
+    variables.emplace_back("USERPROFILE");
+    for (const std::string& variable : variables) {
+        const std::wstring name = widen(variable);
+        std::wstring value(GetEnvironmentVariableW(name.c_str(), nullptr, 0), L'\0');
         const DWORD length =
-            GetEnvironmentVariableW(variable, value.data(), static_cast<DWORD>(value.size()));
+            GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
         if (length > 0 && length < value.size()) {
             value.resize(length);
             return value;
@@ -180,20 +186,11 @@ std::string temporary_folder_too_long()
     return "the temporary folder " + narrow(folder) + " is " + std::to_string(folder.size()) +
            " characters long, and the cases need one of at most " + std::to_string(longest_temporary) +
            ", since Windows starts no program by a path of " + std::to_string(MAX_PATH) +
-           " characters or more. Set TMP and TEMP to a shorter folder.";
+           " characters or more. Set " + temporary_variables_named() + " to a shorter folder.";
 }
 #endif
 
 } // namespace
-
-std::string temporary_variables()
-{
-#ifdef _WIN32
-    return "TMP and TEMP";
-#else
-    return "TMPDIR";
-#endif
-}
 
 std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
                                            const std::function<bool(const std::filesystem::path&)>& there)
@@ -237,7 +234,7 @@ std::string room_shortage(const std::string& folder, std::optional<std::uintmax_
     return "the temporary folder " + folder + " has " + std::to_string(has) +
            " MB free, and the cases need " + std::to_string(need) +
            " MB there for the copies of the package that they make. Make room on its drive, or set " +
-           temporary_variables() + " to a folder on a drive with room.";
+           temporary_variables_named() + " to a folder on a drive with room.";
 }
 
 std::string suite_cannot_run()
@@ -269,7 +266,7 @@ std::string suite_cannot_run()
         if (!why.empty() && why.back() == '.') {
             why.pop_back();
         }
-        return why + ". Set " + temporary_variables() + " to a folder where files can be made.";
+        return why + ". Set " + temporary_variables_named() + " to a folder where files can be made.";
     }
     // Making an empty file, as above, works on a full drive too. The C++
     // library tells no figure that it cannot read as "unknown", its largest

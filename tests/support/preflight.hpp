@@ -10,9 +10,6 @@
 // from a folder so deep that Windows cannot start it, that it is too deep.
 std::string start_failure(const std::string& program, const std::string& reason);
 
-// The variables that name the temporary folder, as a user is told them.
-std::string temporary_variables();
-
 // The room that the cases need in the temporary folder, in bytes, and what
 // a user is told where the folder has less: `available` is the system's
 // figure, or nothing where the system cannot tell, and then the folder is

@@ -4,8 +4,10 @@
 // that run it in a process of its own.
 
 #include "allocation_log.hpp"
+#include "case_names.hpp"
+#include "file_text.hpp"
 #include "scenarios.hpp"
-#include "test_support.hpp"
+#include "suite_paths.hpp"
 
 #include <cstddef>
 #include <string>

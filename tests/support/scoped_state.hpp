@@ -5,7 +5,7 @@
 
 #include "child_process.hpp"
 #include "native_text.hpp"
-#include "test_support.hpp"
+#include "suite_paths.hpp"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,0 +1,114 @@
+#include "temporary_folder.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include "native_text.hpp"
+#else
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#endif
+
+const std::vector<std::string>& temporary_variables()
+{
+#ifdef _WIN32
+    static const std::vector<std::string> variables{"TMP", "TEMP"};
+#else
+    static const std::vector<std::string> variables{"TMPDIR"};
+#endif
+    return variables;
+}
+
+std::string temporary_variables_named()
+{
+    const std::vector<std::string>& variables = temporary_variables();
+    return std::accumulate(
+        std::next(variables.begin()), variables.end(), variables.front(),
+        [](const std::string& named, const std::string& variable) { return named + " and " + variable; });
+}
+
+Environment temporary_folder_at(const std::string& folder)
+{
+    const std::vector<std::string>& variables = temporary_variables();
+    Environment changes(variables.size());
+    std::transform(variables.begin(), variables.end(), changes.begin(), [&](const std::string& variable) {
+        return Environment::value_type{variable, folder};
+    });
+    return changes;
+}
+
+#ifdef _WIN32
+namespace {
+
+// The temporary folder, ending in a backslash, however long it is.
+std::wstring temporary_folder()
+{
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+        if (length == 0) {
+            throw std::runtime_error("cannot find the temporary folder: " + describe_error(GetLastError()));
+        }
+        if (length < folder.size()) {
+            folder.resize(length);
+            return folder;
+        }
+        folder.resize(length + 1);
+    }
+}
+
+} // namespace
+
+// The stem, this process's id and a count. CREATE_NEW never opens a file
+// that is there already, left by an earlier process of the same id. Not
+// GetTempFileNameW, which cuts the folder to MAX_PATH - 14 characters, and
+// under Wine reports a file made that it could not make.
+std::pair<HANDLE, std::string> create_unique_file(const std::string& stem, DWORD attributes)
+{
+    static unsigned long count = 0;
+    const std::wstring folder = temporary_folder();
+    for (;;) {
+        const std::wstring path = folder + widen(stem) + L"-" + std::to_wstring(GetCurrentProcessId()) +
+                                  L"-" + std::to_wstring(++count) + L".tmp";
+        HANDLE handle =
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, CREATE_NEW, attributes, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            return {handle, narrow(path)};
+        }
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_EXISTS) {
+            throw std::runtime_error("cannot make a file in the temporary folder " + narrow(folder) + ": " +
+                                     describe_error(code));
+        }
+    }
+}
+
+std::string make_unique_file(const std::string& stem)
+{
+    const auto [handle, path] = create_unique_file(stem, FILE_ATTRIBUTE_NORMAL);
+    CloseHandle(handle);
+    return path;
+}
+#else
+std::string make_unique_file(const std::string& stem)
+{
+    const char* const variable = std::getenv(temporary_variables().front().c_str());
+    const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+    std::string path = directory + "/" + stem + "-XXXXXX";
+    const int descriptor = mkstemp(path.data());
+    if (descriptor == -1) {
+        const int error = errno;
+        throw std::runtime_error("cannot make a file in the temporary folder " + directory + ": " +
+                                 std::strerror(error));
+    }
+    close(descriptor);
+    return path;
+}
+#endif

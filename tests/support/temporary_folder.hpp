@@ -1,0 +1,36 @@
+#pragma once
+
+// The temporary folder, where the suite and its runner keep files of their
+// own: the variables that name it, and files in it that no other process
+// can pick.
+
+#include "child_process.hpp"
+
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <utility>
+#endif
+
+// The variables that name the temporary folder, as a user sets them: TMP
+// and TEMP on Windows, TMPDIR elsewhere.
+const std::vector<std::string>& temporary_variables();
+
+// The same as a user is told them: "TMP and TEMP".
+std::string temporary_variables_named();
+
+// The changes to an environment that make `folder` the temporary folder.
+Environment temporary_folder_at(const std::string& folder);
+
+// Makes an empty file in the temporary folder, of a name that starts with
+// `stem` and that no other process can pick, and returns its path. Removing
+// it is the caller's; failing, it throws, naming the folder and why.
+std::string make_unique_file(const std::string& stem);
+
+#ifdef _WIN32
+// The same, open with the attributes given: the caller owns the handle.
+std::pair<HANDLE, std::string> create_unique_file(const std::string& stem, DWORD attributes);
+#endif
