@@ -17,9 +17,11 @@
 #include <io.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -121,23 +123,28 @@ TEST_P(ProgramRun, WritesTheTwentyLinesAndNothingElseAndExitsZero)
 
 // The program reads nothing: not its arguments, not its input, not the
 // environment, and it needs nothing from the environment either.
-INSTANTIATE_TEST_SUITE_P(
-    Main6, ProgramRun,
-    testing::Values(RunCase{{"WithoutArguments"}, {}, Input::empty, "", {}},
-                    RunCase{{"WithArguments"}, {"--help", "-x", "a b", ""}, Input::empty, "", {}},
-                    RunCase{{"WithVersionOption"}, {"--version"}, Input::empty, "", {}},
-                    RunCase{{"WithHelpOption"}, {"--help"}, Input::empty, "", {}},
-                    RunCase{{"WithShortHelpOption"}, {"-h"}, Input::empty, "", {}},
-                    RunCase{{"WithWindowsHelpOption"}, {"/?"}, Input::empty, "", {}},
-                    RunCase{{"WithStandardInputClosed"}, {}, Input::closed, "", {}},
-                    RunCase{{"WithInputWaiting"}, {}, Input::text, "y\n\nq\n", {}},
-                    // A program that waits for a key would wait here until the timeout.
-                    RunCase{{"WithInputThatNeverArrives"}, {}, Input::silent, "", {}},
-                    RunCase{{"InCI"}, {}, Input::empty, "", {{"CI", "true"}}},
-                    RunCase{{"OutsideCI"}, {}, Input::empty, "", {{"CI", std::nullopt}}},
-                    // No PATH, no locale, nothing at all.
-                    RunCase{{"WithEmptyEnvironment"}, {}, Input::empty, "", {}, false}),
-    CaseName());
+std::vector<RunCase> run_cases()
+{
+    std::vector<RunCase> cases{RunCase{{"WithoutArguments"}, {}, Input::empty, "", {}},
+                               RunCase{{"WithArguments"}, {"--help", "-x", "a b", ""}, Input::empty, "", {}},
+                               RunCase{{"WithVersionOption"}, {"--version"}, Input::empty, "", {}},
+                               RunCase{{"WithHelpOption"}, {"--help"}, Input::empty, "", {}},
+                               RunCase{{"WithShortHelpOption"}, {"-h"}, Input::empty, "", {}},
+                               RunCase{{"WithWindowsHelpOption"}, {"/?"}, Input::empty, "", {}},
+                               RunCase{{"WithStandardInputClosed"}, {}, Input::closed, "", {}},
+                               RunCase{{"WithInputWaiting"}, {}, Input::text, "y\n\nq\n", {}},
+                               // A program that waits for a key would wait here until the timeout.
+                               RunCase{{"WithInputThatNeverArrives"}, {}, Input::silent, "", {}},
+                               // No PATH, no locale, nothing at all.
+                               RunCase{{"WithEmptyEnvironment"}, {}, Input::empty, "", {}, false}};
+    std::transform(ci_cases().begin(), ci_cases().end(), std::back_inserter(cases),
+                   [](const CiCase& ci_case) {
+                       return RunCase{{ci_case.name}, {}, Input::empty, "", ci_case.environment};
+                   });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Main6, ProgramRun, testing::ValuesIn(run_cases()), CaseName());
 
 struct FailureCase : NamedCase<FailureCase> {
     const char* program;
