@@ -6,23 +6,17 @@
 #include "child_process.hpp"
 #include "file_text.hpp"
 #include "native_text.hpp"
-#include "preflight.hpp"
-#include "scoped_state.hpp"
 #include "scratch.hpp"
 #include "suite_paths.hpp"
-#include "temporary_folder.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -55,25 +49,6 @@ TEST(ChildRunner, ThrowsWithTheSystemsReasonWhenTheProgramCannotStart)
         ADD_FAILURE() << "reported exit status " << run.exit_code << " for a program that does not exist";
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), testing::HasSubstr("cannot start " + program));
-        EXPECT_THAT(error.what(), testing::HasSubstr(reason));
-    }
-}
-
-TEST(ChildRunner, ThrowsNamingTheTemporaryFolderAndWhyWhenNoFileCanBeMadeThere)
-{
-    const std::string folder = test_file("no such folder");
-    // Where the runner also keeps the output of every child.
-    const ScopedEnvironment temporary(temporary_folder_at(folder));
-#ifdef _WIN32
-    const std::string reason = "error 3: "; // ERROR_PATH_NOT_FOUND
-#else
-    const std::string reason = std::strerror(ENOENT);
-#endif
-    try {
-        const std::string made = make_unique_file("main6-test");
-        ADD_FAILURE() << "reported " << made << " as made";
-    } catch (const std::runtime_error& error) {
-        EXPECT_THAT(error.what(), testing::HasSubstr("cannot make a file in the temporary folder " + folder));
         EXPECT_THAT(error.what(), testing::HasSubstr(reason));
     }
 }
@@ -216,43 +191,6 @@ TEST(ChildRunner, GivesTheChildNoHandleButItsStandardOnes)
     EXPECT_NE(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the child inherited the event";
     CloseHandle(event);
 }
-
-struct StartFailureCase : NamedCase<StartFailureCase> {
-    std::size_t length; // of the program's path
-    bool too_deep;
-};
-
-class StartFailure : public testing::TestWithParam<StartFailureCase> {};
-
-// Only a start that failed by a path that Windows cannot start a program by
-// is blamed on the folder's depth; any other failure is told as it is.
-TEST_P(StartFailure, BlamesTheFolderOnlyWhereThePathIsTooLongForWindows)
-{
-    const std::string program = "C:\\" + std::string(GetParam().length - 3, 'a');
-    const std::string system = "error 206: The filename or extension is too long.";
-    const std::string reason = "cannot start " + program + ": " + system;
-    const std::string said = start_failure(program, reason);
-    EXPECT_THAT(said, testing::HasSubstr(system));
-    if (GetParam().too_deep) {
-        EXPECT_THAT(said,
-                    testing::HasSubstr("too deep for Windows: it cannot start " + program + ", a path of " +
-                                       std::to_string(GetParam().length) +
-                                       " characters, where Windows starts a program by a path of at most 259 "
-                                       "(MAX_PATH)"));
-        EXPECT_THAT(said, testing::HasSubstr("nearer the root of the drive"));
-        // Said once, not again in the runner's reason.
-        EXPECT_EQ(said.find(program), said.rfind(program)) << said;
-    } else {
-        EXPECT_EQ(said, "cannot start the programs beside it: " + reason);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(ChildRunner, StartFailure,
-                         testing::Values(StartFailureCase{{"Short"}, 20, false},
-                                         StartFailureCase{{"JustWithinTheLimit"}, 259, false},
-                                         StartFailureCase{{"AtTheLimit"}, 260, true},
-                                         StartFailureCase{{"FarTooLong"}, 300, true}),
-                         CaseName());
 
 struct CommandLineCase : NamedCase<CommandLineCase> {
     std::string program;

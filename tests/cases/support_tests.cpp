@@ -1,0 +1,260 @@
+// The tests' own support code, each suite named for the unit that it
+// tests: a fault there would make the cases pass on a program that is
+// wrong, or fail on one that is right.
+
+#include "case_names.hpp"
+#include "preflight.hpp"
+#include "scoped_state.hpp"
+#include "scratch.hpp"
+#include "suite_paths.hpp"
+#include "temporary_folder.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// The suite's scratch folders: a folder that is there already is refused,
+// and one that holds read-only files still goes.
+TEST(Scratch, FolderIsAlwaysNewAndGoesWithItsReadOnlyFiles)
+{
+    std::string path;
+    {
+        const ScratchFolder scratch;
+        path = scratch.path();
+        EXPECT_THROW(make_new_folder(path), std::runtime_error);
+        const std::filesystem::path file = native_path(join_path(path, "read-only.txt"));
+        std::filesystem::create_directories(file.parent_path() / "inner");
+        for (const std::filesystem::path& made : {file, file.parent_path() / "inner" / "too.txt"}) {
+            std::ofstream(made) << "kept";
+            std::filesystem::permissions(made, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        }
+    }
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::exists(native_path(path), error)) << path;
+}
+
+struct JoinCase : NamedCase<JoinCase> {
+    const char* directory;
+    const char* joined; // with "main6.exe"
+};
+
+class PathJoin : public testing::TestWithParam<JoinCase> {};
+
+// Unpacked at the root of a drive, the suite's folder already ends in a
+// separator.
+TEST_P(PathJoin, PutsOneSeparatorBetweenTheFolderAndTheName)
+{
+    EXPECT_EQ(join_path(GetParam().directory, "main6.exe"), GetParam().joined);
+}
+
+std::vector<JoinCase> join_cases()
+{
+#ifdef _WIN32
+    return {{{"RootOfADrive"}, "E:\\", "E:\\main6.exe"},
+            {{"Folder"}, "C:\\main6-tests", "C:\\main6-tests\\main6.exe"}};
+#else
+    return {{{"Root"}, "/", "/main6.exe"}, {{"Folder"}, "/opt/main6", "/opt/main6/main6.exe"}};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(SuitePaths, PathJoin, testing::ValuesIn(join_cases()), CaseName());
+
+TEST(TemporaryFolder, ThrowsNamingTheFolderAndWhyWhenNoFileCanBeMadeThere)
+{
+    const std::string folder = test_file("no such folder");
+    // Where the runner also keeps the output of every child.
+    const ScopedEnvironment temporary(temporary_folder_at(folder));
+#ifdef _WIN32
+    const std::string reason = "error 3: "; // ERROR_PATH_NOT_FOUND
+#else
+    const std::string reason = std::strerror(ENOENT);
+#endif
+    try {
+        const std::string made = make_unique_file("main6-test");
+        ADD_FAILURE() << "reported " << made << " as made";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("cannot make a file in the temporary folder " + folder));
+        EXPECT_THAT(error.what(), testing::HasSubstr(reason));
+    }
+}
+
+struct RoomCase : NamedCase<RoomCase> {
+    std::optional<std::uintmax_t> (*available)(std::uintmax_t needed); // the system's figure
+    bool room;
+};
+
+class TemporaryRoom : public testing::TestWithParam<RoomCase> {};
+
+// What the cases copy into the temporary folder is weighed before the first
+// case, and a shortage is told in figures that never contradict each other:
+// what there is rounded down, what they need rounded up.
+TEST_P(TemporaryRoom, IsWeighedFromTheSystemsFigureOrByTakingIt)
+{
+    const std::uintmax_t needed = room_needed();
+    std::error_code error;
+    ASSERT_GT(needed, std::filesystem::file_size(native_path(test_program("main6_tests")), error))
+        << "the copies of the suite itself are left out";
+    const std::optional<std::uintmax_t> available = GetParam().available(needed);
+    const std::string said = room_shortage("T", available);
+    if (GetParam().room) {
+        EXPECT_EQ(said, "");
+        return;
+    }
+    const std::regex shortage("the temporary folder T has ([0-9]+) MB free, and the cases need ([0-9]+) MB "
+                              "there for the copies of the package that they make\\. Make room on its "
+                              "drive, or set " +
+                              temporary_variables_named() + " to a folder on a drive with room\\.");
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_match(said, figures, shortage)) << said;
+    const std::uintmax_t has = std::stoull(figures[1]);
+    const std::uintmax_t need = std::stoull(figures[2]);
+    constexpr std::uintmax_t megabyte = std::uintmax_t{1} << 20U;
+    EXPECT_LT(has, need) << said;
+    EXPECT_LE(has * megabyte, *available) << said;
+    EXPECT_GE(need * megabyte, needed) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preflight, TemporaryRoom,
+    testing::Values(
+        RoomCase{{"NoBytes"}, [](std::uintmax_t) -> std::optional<std::uintmax_t> { return 0; }, false},
+        RoomCase{{"AFewBytes"}, [](std::uintmax_t) -> std::optional<std::uintmax_t> { return 100; }, false},
+        RoomCase{{"OneByteShort"},
+                 [](std::uintmax_t needed) -> std::optional<std::uintmax_t> { return needed - 1; },
+                 false},
+        RoomCase{
+            {"Enough"}, [](std::uintmax_t needed) -> std::optional<std::uintmax_t> { return needed; }, true},
+        // The test's own temporary folder, which has the room.
+        RoomCase{{"UnknownAndThere"},
+                 [](std::uintmax_t) -> std::optional<std::uintmax_t> { return std::nullopt; },
+                 true}),
+    CaseName());
+
+#ifndef _WIN32
+// Where the system tells no figure, the folder is made to take what the
+// cases need: here a limit on the size of a file stops it at 1 MB, as a
+// drive with 1 MB free would.
+TEST(Preflight, WeighsAnUnknownFigureByWhatTheFolderTakes)
+{
+    constexpr rlim_t megabyte = rlim_t{1} << 20U;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0) << std::strerror(errno);
+    ASSERT_LE(megabyte, before.rlim_max);
+    rlimit limited = before;
+    limited.rlim_cur = megabyte;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0) << std::strerror(errno);
+    // Past the limit, a write fails rather than ending the process.
+    void (*const handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    const std::string said = room_shortage("T", std::nullopt);
+    static_cast<void>(std::signal(SIGXFSZ, handler));
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0) << std::strerror(errno);
+
+    const std::string start = "the temporary folder T has 1 MB free, and the cases need ";
+    EXPECT_EQ(said.compare(0, start.size(), start), 0) << said;
+}
+#endif
+
+struct WalkCase : NamedCase<WalkCase> {
+    const char* folder;
+    std::vector<const char*> there; // every other folder is not
+    const char* missing;
+};
+
+class FirstMissingFolder : public testing::TestWithParam<WalkCase> {};
+
+// The walk from a report's folder towards the root ends at the root, where a
+// drive that is not there has no parent that is.
+TEST_P(FirstMissingFolder, IsTheOneNearestTheRootAndTheWalkEndsThere)
+{
+    const std::vector<const char*>& there = GetParam().there;
+    int asked = 0;
+    const auto is_there = [&](const std::filesystem::path& folder) {
+        constexpr int deepest = 16;
+        if (++asked > deepest) {
+            ADD_FAILURE() << "the walk goes on past " << folder;
+            return true;
+        }
+        return std::any_of(there.begin(), there.end(),
+                           [&](const char* path) { return native_path(path) == folder; });
+    };
+    EXPECT_EQ(first_missing_folder(native_path(GetParam().folder), is_there),
+              native_path(GetParam().missing));
+}
+
+std::vector<WalkCase> walk_cases()
+{
+#ifdef _WIN32
+    return {{{"DriveNotThere"}, "Q:\\a\\b", {}, "Q:\\"},
+            {{"RootOfADriveNotThere"}, "Q:\\", {}, "Q:\\"},
+            {{"FolderOnADrive"}, "C:\\a\\b", {"C:\\"}, "C:\\a"},
+            {{"RelativeFolder"}, "a\\b", {}, "a"}};
+#else
+    return {{{"NothingThere"}, "/a/b", {}, "/"},
+            {{"RootNotThere"}, "/", {}, "/"},
+            {{"FolderInTheRoot"}, "/a/b", {"/"}, "/a"},
+            {{"RelativeFolder"}, "a/b", {}, "a"}};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Preflight, FirstMissingFolder, testing::ValuesIn(walk_cases()), CaseName());
+
+#ifdef _WIN32
+struct StartFailureCase : NamedCase<StartFailureCase> {
+    std::size_t length; // of the program's path
+    bool too_deep;
+};
+
+class StartFailure : public testing::TestWithParam<StartFailureCase> {};
+
+// Only a start that failed by a path that Windows cannot start a program by
+// is blamed on the folder's depth; any other failure is told as it is.
+TEST_P(StartFailure, BlamesTheFolderOnlyWhereThePathIsTooLongForWindows)
+{
+    const std::string program = "C:\\" + std::string(GetParam().length - 3, 'a');
+    const std::string system = "error 206: The filename or extension is too long.";
+    const std::string reason = "cannot start " + program + ": " + system;
+    const std::string said = start_failure(program, reason);
+    EXPECT_THAT(said, testing::HasSubstr(system));
+    if (GetParam().too_deep) {
+        EXPECT_THAT(said,
+                    testing::HasSubstr("too deep for Windows: it cannot start " + program + ", a path of " +
+                                       std::to_string(GetParam().length) +
+                                       " characters, where Windows starts a program by a path of at most 259 "
+                                       "(MAX_PATH)"));
+        EXPECT_THAT(said, testing::HasSubstr("nearer the root of the drive"));
+        // Said once, not again in the runner's reason.
+        EXPECT_EQ(said.find(program), said.rfind(program)) << said;
+    } else {
+        EXPECT_EQ(said, "cannot start the programs beside it: " + reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Preflight, StartFailure,
+                         testing::Values(StartFailureCase{{"Short"}, 20, false},
+                                         StartFailureCase{{"JustWithinTheLimit"}, 259, false},
+                                         StartFailureCase{{"AtTheLimit"}, 260, true},
+                                         StartFailureCase{{"FarTooLong"}, 300, true}),
+                         CaseName());
+
+#endif
+
+} // namespace
