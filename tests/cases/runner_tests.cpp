@@ -2,6 +2,7 @@
 // here would make them pass on a program that is wrong, or fail on one that
 // is right.
 
+#include "block_lock.hpp"
 #include "case_names.hpp"
 #include "child_process.hpp"
 #include "file_text.hpp"
@@ -23,10 +24,6 @@
 #ifdef _WIN32
 #include <shellapi.h>
 #else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #endif
@@ -63,7 +60,7 @@ public:
     [[nodiscard]] bool freed_within(std::chrono::milliseconds time) const
     {
         const auto deadline = std::chrono::steady_clock::now() + time;
-        while (!free()) {
+        while (!block_lock::is_free(path())) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 return false;
             }
@@ -74,27 +71,6 @@ public:
     }
 
 private:
-    [[nodiscard]] bool free() const
-    {
-#ifdef _WIN32
-        HANDLE file = CreateFileW(widen(path()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            return false;
-        }
-        CloseHandle(file);
-        return true;
-#else
-        const int descriptor = open(path().c_str(), O_RDONLY); // NOLINT(cppcoreguidelines-pro-type-vararg)
-        if (descriptor == -1) {
-            return false;
-        }
-        const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-        close(descriptor);
-        return locked;
-#endif
-    }
-
     ScratchFile file_{"main6-lock"};
 };
 
@@ -120,7 +96,7 @@ TEST(ChildRunner, EndsTheChildAndEverythingItStartedAtTheTimeout)
     }
 
     EXPECT_TRUE(run.timed_out);
-    ASSERT_EQ(run.out, as_console_text("ready\n")) << run.err;
+    ASSERT_EQ(run.out, as_console_text(std::string(block_lock::ready) + "\n")) << run.err;
     EXPECT_TRUE(lock.freed_within(ending_time)) << "the child, or the child it started, still runs";
 }
 
@@ -134,7 +110,7 @@ TEST(ChildRunner, EndsWhatTheChildLeftRunningWhenItExits)
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    ASSERT_EQ(run.out, as_console_text("ready\n"));
+    ASSERT_EQ(run.out, as_console_text(std::string(block_lock::ready) + "\n"));
     EXPECT_TRUE(lock.freed_within(ending_time)) << "the child left a process running";
 }
 
@@ -182,13 +158,31 @@ TEST(ChildRunner, GivesTheChildNoHandleButItsStandardOnes)
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE event = CreateEventW(&inherit, TRUE, FALSE, nullptr);
     ASSERT_NE(event, nullptr) << "error " << GetLastError();
-    ChildOptions options;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
-    options.args = {"signal", std::to_string(reinterpret_cast<std::uintptr_t>(event))};
-    const ChildResult run = run_child(test_program("main6_block"), options);
+    const std::string number = std::to_string(reinterpret_cast<std::uintptr_t>(event));
+    const std::string probe = test_program("main6_set_event");
+    ChildOptions options;
+    options.args = {number};
+    const ChildResult run = run_child(probe, options);
 
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the child inherited the event";
+
+    // The probe sees what it is for: started with every inheritable handle,
+    // it sets the event.
+    std::wstring line = command_line(probe, {number});
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_NE(CreateProcessW(widen(probe).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &started),
+              0)
+        << "error " << GetLastError();
+    constexpr DWORD longest_ms = 60000;
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, longest_ms), WAIT_OBJECT_0);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the probe missed an event that it inherited";
     CloseHandle(event);
 }
 

@@ -1,17 +1,12 @@
-// "signal HANDLE" (Windows): sets the event that the parent's HANDLE names,
-// if this process inherited it, so that a test can see which handles a
-// child gets.
-//
-// Otherwise it holds the file LOCK locked, starts a child of its own that holds it too
-// and blocks, writes "ready", and then blocks as well ("wait") or ends at
-// once with status 0 ("leave"). The lock is free again only once both have
-// ended, so a test can see whether the runner ends the child and everything
-// it started, at a timeout and when the child leaves something running,
-// without trusting a process id that the system may have given to another
-// process since.
+// Holds the lock on the file LOCK (block_lock.hpp), starts a child of its
+// own that holds it too and blocks, writes that it is ready, and then
+// blocks as well ("wait") or ends at once with status 0 ("leave"): so a
+// test can see whether the runner ends the child and everything it
+// started, at a timeout and when the child leaves something running.
+
+#include "block_lock.hpp"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -22,8 +17,6 @@
 
 #include <system_error>
 #else
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -39,15 +32,6 @@ void block()
 }
 
 #ifdef _WIN32
-// Opened for this process alone; the child that it starts inherits the
-// handle, and with it the file stays closed to everyone else.
-bool lock(const std::string& path)
-{
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return CreateFileW(widen(path).c_str(), GENERIC_READ, 0, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr) != INVALID_HANDLE_VALUE;
-}
-
 bool start_blocking_child()
 {
     std::wstring program;
@@ -70,14 +54,6 @@ bool start_blocking_child()
     return true;
 }
 #else
-// The child that fork makes shares the lock, which holds until both of
-// them have closed the file.
-bool lock(const std::string& path)
-{
-    const int descriptor = open(path.c_str(), O_RDONLY); // NOLINT(cppcoreguidelines-pro-type-vararg)
-    return descriptor != -1 && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-}
-
 bool start_blocking_child()
 {
     const pid_t pid = fork();
@@ -98,23 +74,13 @@ int main(int argc, char* argv[])
         block();
         return 0;
     }
-#ifdef _WIN32
-    if (argc == 3 && std::strcmp(argv[1], "signal") == 0) {
-        // A handle is passed as its number; another object of that number,
-        // if any, is no event of the parent's, which is all that counts.
-        constexpr int decimal = 10;
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
-        SetEvent(reinterpret_cast<HANDLE>(std::strtoull(argv[2], nullptr, decimal)));
-        return 0;
-    }
-#endif
     const bool wait = argc == 3 && std::strcmp(argv[1], "wait") == 0;
     const bool leave = argc == 3 && std::strcmp(argv[1], "leave") == 0;
     if (!wait && !leave) {
         std::cerr << "usage: main6_block wait|leave LOCK\n";
         return 2;
     }
-    if (!lock(argv[2])) {
+    if (!block_lock::hold(argv[2])) {
         std::cerr << "main6_block: cannot lock " << argv[2] << '\n';
         return 1;
     }
@@ -123,7 +89,7 @@ int main(int argc, char* argv[])
         std::cerr << "main6_block: cannot start a child\n";
         return 1;
     }
-    std::cout << "ready" << std::endl;
+    std::cout << block_lock::ready << std::endl;
     if (wait) {
         block();
     }
