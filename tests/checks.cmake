@@ -105,10 +105,9 @@ endif()
 # every tracked script.
 if(CMAKE_CXX_CLANG_TIDY AND CMAKE_CXX_CPPCHECK)
   require_program(GIT git git)
-  list(JOIN other_system_sources "," other)
   add_test(NAME lint.AnalysersReadEveryTrackedSource
            COMMAND ${CMAKE_COMMAND} -DNINJA=${CMAKE_MAKE_PROGRAM} -DGIT=${GIT} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-                   -DBINARY_DIR=${PROJECT_BINARY_DIR} -DOTHER=${other}
+                   -DBINARY_DIR=${PROJECT_BINARY_DIR} -DOTHER_SYSTEM=${other_system}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/analysed-sources.cmake)
   if(NOT CMAKE_CROSSCOMPILING)
     require_program(SHELLCHECK shellcheck shellcheck)

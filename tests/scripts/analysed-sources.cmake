@@ -2,9 +2,9 @@
 # many of the project's files each reads as it compiles, from the compile
 # lines that Ninja holds (CMake's compile_commands.json leaves out the
 # analysers' launcher), and fails unless both read every C++ source that git
-# tracks, but for those that only the other system's build compiles.
+# tracks, but for the other system's own, whose names end in _OTHER_SYSTEM.
 #
-#   cmake -DNINJA=... -DGIT=... -DSOURCE_DIR=... -DBINARY_DIR=... -DOTHER=a.cpp,b.cpp -P analysed-sources.cmake
+#   cmake -DNINJA=... -DGIT=... -DSOURCE_DIR=... -DBINARY_DIR=... -DOTHER_SYSTEM=posix -P analysed-sources.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NINJA} -C "${BINARY_DIR}" -t compdb OUTPUT_VARIABLE database RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -39,12 +39,15 @@ foreach(index RANGE ${last})
   endif()
 endforeach()
 
-string(REPLACE "," ";" other "${OTHER}")
 string(REPLACE "\n" ";" tracked "${tracked}")
 set(left_out "")
+set(other "")
 set(sources 0)
 foreach(source IN LISTS tracked)
-  if(source STREQUAL "" OR source IN_LIST other)
+  if(source STREQUAL "")
+    continue()
+  elseif(source MATCHES "_${OTHER_SYSTEM}\\.cpp$")
+    list(APPEND other "${source}")
     continue()
   endif()
   math(EXPR sources "${sources} + 1")
@@ -58,5 +61,5 @@ if(left_out)
   list(JOIN left_out ", " named)
   message(FATAL_ERROR "not read by both clang-tidy and cppcheck: ${named}")
 endif()
-string(REPLACE "," ", " others "${OTHER}")
-message("both read each of the ${sources} tracked sources that this build compiles; the other system's build reads ${others}")
+list(JOIN other ", " others)
+message("both read each of the ${sources} tracked sources that this build compiles; the other system's build reads its own: ${others}")

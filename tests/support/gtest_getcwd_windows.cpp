@@ -1,4 +1,4 @@
-#include "gtest_getcwd.hpp"
+#include "gtest_getcwd_windows.hpp"
 
 #include <cerrno>
 #include <cstring>
