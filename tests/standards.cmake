@@ -1,7 +1,7 @@
 # The standards build: main6.cpp with each compiler at each standard, in a
 # build of its own, without a warning and printing exactly the expected
-# lines, and the whole suite with each compiler at C++17 and C++20. Each is
-# a test, run by ctest --build-and-test.
+# lines, and the whole suite with each compiler at the suite's standards.
+# Each is a test, run by ctest --build-and-test.
 set(MAIN6_STANDARD_COMPILERS g++ clang++ CACHE STRING "The compilers that the standards tests build with")
 set(MAIN6_PROGRAM_STANDARDS 11 14 17 20 23 CACHE STRING "The standards that main6.cpp builds at")
 set(MAIN6_SUITE_STANDARDS 17 20 CACHE STRING "The standards that the suite builds at")
