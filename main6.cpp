@@ -77,13 +77,16 @@ int exit_status() { return cout.fail() ? write_error(errno) : 0; }
 
 // On NFS or under a disk quota a write can succeed and only the close of
 // the file fail, so the program's output is not known to have arrived until
-// standard output is closed. Once it is, cout must not flush into it as the
-// program ends: without a buffer, it has nowhere to.
+// standard output is closed. Once it is, nothing may use that FILE again,
+// yet the runtime flushes every standard stream as the program ends: cout
+// and wcout both write to it (and wcerr, through wcout, which it is tied
+// to). Without a buffer, they have nowhere to flush.
 int close_output()
 {
     const int closed = fclose(stdout);
     const int error = errno;
     cout.rdbuf(nullptr);
+    wcout.rdbuf(nullptr);
     return closed == 0 ? 0 : write_error(error);
 }
 
