@@ -12,17 +12,27 @@
 # The drive is a full tmpfs, mounted in a mount namespace of the run's own
 # in a tmpfs of its own, which also holds the Wine prefix that maps the
 # drive, the prefix's HOME and TMPDIR, and so whatever Wine leaves there:
-# all of it goes with the namespace when the run ends. A user who is not
-# root is root in a user namespace of the run's own.
+# all of it goes with the namespace when the run ends. Root makes the mount
+# namespace alone, as it can in a chroot, where the kernel makes no user
+# namespace; any other user is root in a user namespace of the run's own.
+# Where no such namespace can be made, the test is skipped (status 77),
+# saying why, unless MAIN6_NAMESPACE_TESTS_REQUIRED is set, as in CI: then
+# it fails.
 set -u
 
 if [ $# -eq 5 ]; then
-    if ! unshare --map-root-user --mount true; then
-        echo "$0 needs a mount namespace of its own, made by unshare (util-linux): this system lets this user make none" >&2
-        exit 1
+    if [ "$(id -u)" -eq 0 ]; then
+        namespace="unshare --mount"
+    else
+        namespace="unshare --map-root-user --mount"
+    fi
+    if ! why=$($namespace true 2>&1); then
+        echo "$0 needs a mount namespace of its own, and this system lets this user make none: $namespace: $why"
+        [ -z "${MAIN6_NAMESPACE_TESTS_REQUIRED:-}" ] || exit 1
+        exit 77
     fi
     scratch=$(mktemp -d) || exit 1
-    unshare --map-root-user --mount sh "$0" "$@" "$scratch"
+    $namespace sh "$0" "$@" "$scratch"
     status=$?
     rm -rf "$scratch"
     exit "$status"
