@@ -8,8 +8,9 @@ usage: leftovers.py snapshot RECORD TREE...
 snapshot notes every path in the home and each entry of the temporary
 directory, as HOME and TMPDIR name them (a run gives everything it starts
 its own), the TREEs aside, and the owner and mode of every file of each
-TREE (a clone and its origin), their build folders aside. owners fails when
-a file noted there has another owner or mode now. check fails on that too, on a path in the home or the
+TREE (a clone and its origin), their build folders aside, and fails on a
+TREE that holds no file. owners fails when a file noted there has another
+owner or mode now, and when it finds none of a TREE's files to look at. check fails on that too, on a path in the home or the
 temporary directory that was not there at the snapshot (outside FOLDERs,
 the run's own), and on a process that a build or a suite started under one
 of the FOLDERs: one working there, or with its Wine prefix there. Each scan
@@ -119,17 +120,27 @@ def owners(tree):
 
 
 def changed_owners(record):
+    """The files whose owner or mode changed, after finding in each tree a
+    file that the snapshot noted: a tree that is gone, or a record that
+    names none, has nothing to check."""
+    if not record["trees"]:
+        raise SystemExit("the record names no tree: nothing was checked")
     problems = []
+    looked_at = {tree: 0 for tree in record["trees"]}
     for path, before in record["owners"].items():
         try:
             status = os.lstat(path)
         except OSError:
             continue  # gone, as git's own files may go
+        looked_at[next(tree for tree in record["trees"] if under(path, [tree]))] += 1
         now = [status.st_uid, status.st_gid, status.st_mode]
         if now != before:
             was, is_now = (f"{uid}:{gid} {mode:o}" for uid, gid, mode in (before, now))
             problems.append(f"owner or mode changed: {path}: {was} -> {is_now}")
-    print(f"{len(record['owners'])} files of {', '.join(record['trees'])} keep their owner and mode"
+    for tree, count in looked_at.items():
+        if count == 0:
+            raise SystemExit(f"no file that the snapshot noted in {tree} is there: nothing was checked")
+    print(f"{sum(looked_at.values())} files of {', '.join(record['trees'])} keep their owner and mode"
           if not problems else f"{len(problems)} files changed owner or mode")
     return problems
 
@@ -166,9 +177,14 @@ def main():
     # through a symlink.
     rest = [os.path.realpath(path) for path in rest]
     if action == "snapshot":
+        if not rest:
+            raise SystemExit(__doc__.strip())
         record = {"trees": rest, "owners": {}, "paths": listing(set(rest))}
         for tree in rest:
-            record["owners"].update(owners(tree))
+            noted = owners(tree)
+            if not noted:
+                raise SystemExit(f"{tree} holds no file to note: nothing would be checked")
+            record["owners"].update(noted)
         with open(record_file, "w", encoding="utf-8") as file:
             json.dump(record, file)
         print(f"noted {len(record['paths'])} paths and the owners of {len(record['owners'])} files")
