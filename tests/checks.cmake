@@ -47,12 +47,18 @@ if(MAIN6_COVERAGE_REPORT)
   target_link_options(main6_out_of_memory PRIVATE -Wl,--wrap=_Exit)
   add_test(NAME coverage.CountFromNothing
            COMMAND ${CMAKE_COMMAND} -DDIRECTORY=${PROJECT_BINARY_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/remove-counts.cmake)
+  # The report reads the counts of the objects that compile main6.cpp
+  # alone: gcov need not find the sources of the rest, which it would
+  # complain of. It is a step of its own (the coverage-report test preset),
+  # so that a run of some tests alone passes without it.
   add_test(NAME coverage.SuiteTakesEveryLineAndBranchOfMain6
            COMMAND ${CMAKE_COMMAND} -DGCOVR=${GCOVR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-                   -DBINARY_DIR=${PROJECT_BINARY_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/coverage-report.cmake)
+                   -DBINARY_DIR=${PROJECT_BINARY_DIR}
+                   "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:main6>;$<TARGET_OBJECTS:main6_scenarios>,$<SEMICOLON>>"
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/coverage-report.cmake)
   set_tests_properties(coverage.CountFromNothing PROPERTIES FIXTURES_SETUP counted)
-  set_tests_properties(coverage.SuiteTakesEveryLineAndBranchOfMain6 PROPERTIES FIXTURES_CLEANUP counted)
-  set_tests_properties(Suite.PassesWithStandardStreamsClosed PROPERTIES FIXTURES_REQUIRED counted)
+  set_tests_properties(Suite.PassesWithStandardStreamsClosed Main6.UsesStandardOutputNoMoreOnceItIsClosed
+                       PROPERTIES FIXTURES_REQUIRED counted)
   set(test_properties PROPERTIES FIXTURES_REQUIRED counted)
 endif()
 
