@@ -9,6 +9,10 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      writes FILE's sh blocks, or those under
                                      the heading, in order, as one script
                                      that stops at the first failing command
+                                     and names it; fails where there is none
+       check-docs.py first FILE N...  writes the commands N... (from 1) of
+                                     FILE's first sh block as one script,
+                                     as shell does
        check-docs.py printed FILE HEADING EXPECTED
                                      fails unless the first text block under
                                      the heading is EXPECTED's lines
@@ -25,6 +29,7 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
 
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -108,17 +113,20 @@ def check(path):
 
 
 def commands(text):
-    """The block's complete commands, each as its lines: bash itself tells
-    where one ends."""
+    """The block's complete commands, each as the number of its first line
+    in the block and its lines: bash itself tells where one ends."""
     pending = []
-    for line in text.splitlines():
+    start = 0
+    for number, line in enumerate(text.splitlines()):
+        if not pending:
+            start = number
         pending.append(line)
         code = "\n".join(pending)
         if line.rstrip().endswith(("\\", "&&", "||", "|")):
             continue
         if subprocess.run(["bash", "-n"], input=code, text=True, capture_output=True).returncode == 0:
             if any(part.strip() and not part.strip().startswith("#") for part in pending):
-                yield code
+                yield start, code
             pending = []
     if pending:
         raise SystemExit(f"a command never ends: {pending[0]}")
@@ -134,18 +142,44 @@ def code_blocks(path):
             yield under, node
 
 
+def guarded(path, first, offset, command):
+    """The command as a script's step that stops the script where it fails,
+    the first step of an && chain included, which set -e lets pass, and
+    names the command: its file and line, and its first line."""
+    where = f"{path}:{first + 1 + offset}: {command.splitlines()[0]}"
+    return ("{ " + command + "\n} || { status=$?; echo " + shlex.quote(f"FAILED: {where}") +
+            " >&2; exit $status; }")
+
+
 def shell(path, heading=None):
     """The file's sh blocks, or those under the heading, as one script, each
-    shown before it runs. Each command stops the script when it fails, the
-    first step of an && chain included, which set -e lets pass."""
+    shown before it runs, each command stopping it where it fails. A file
+    without such a block has nothing to run, and fails."""
     script = ["set -euo pipefail"]
     for under, block in code_blocks(path):
         if block.get("info") == "sh" and heading in (None, under):
             first, _ = lines_of(block)
             script.append(f"echo '==> {path}:{first}' >&2")
-            for command in commands(block.text or ""):
-                script.append("{ " + command + "\n} || exit")
+            for offset, command in commands(block.text or ""):
+                script.append(guarded(path, first, offset, command))
+    if len(script) == 1:
+        raise SystemExit(f"{path} has no sh block" + (f" under \"{heading}\"" if heading else ""))
     return "\n".join(script) + "\n"
+
+
+def first_block(path, wanted):
+    """The commands of the file's first sh block that wanted numbers, from
+    1, as one script, as shell writes them."""
+    for _, block in code_blocks(path):
+        if block.get("info") == "sh":
+            first, _ = lines_of(block)
+            found = list(commands(block.text or ""))
+            if any(number < 1 or number > len(found) for number in wanted):
+                raise SystemExit(f"the first sh block of {path} has {len(found)} commands")
+            script = ["set -euo pipefail", f"echo '==> {path}:{first}, commands {wanted}' >&2"]
+            script += [guarded(path, first, *found[number - 1]) for number in wanted]
+            return "\n".join(script) + "\n"
+    raise SystemExit(f"{path} has no sh block")
 
 
 def printed(path, heading, expected):
@@ -205,7 +239,7 @@ def proof(path):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "printed", "selects", "proof"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "first", "printed", "selects", "proof"):
         sys.exit(__doc__)
     command, paths = sys.argv[1], sys.argv[2:]
     if command == "check":
@@ -217,6 +251,8 @@ def main():
         print(f"{', '.join(paths)}: every fence closed, no heading or link in code, every link found")
     elif command == "shell":
         sys.stdout.write(shell(*paths[:2]))
+    elif command == "first":
+        sys.stdout.write(first_block(paths[0], [int(number) for number in paths[1:]]))
     elif command == "printed":
         if len(paths) != 3:
             sys.exit(__doc__)
