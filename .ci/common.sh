@@ -30,10 +30,11 @@ fail() {
 
 # A new folder NAME in BASE whose path has a space and letters outside
 # ASCII, reached through a symlink: where a user's clone may well be.
-# Prints the path through the link.
+# Prints the path through the link, which is relative, so that it holds
+# in a root that BASE is in.
 unusual_folder() {
-    local real="$1/$2/Zoë Ωmega 用户" link="$1/$2-link"
-    mkdir -p "$real"
+    local real="$2/Zoë Ωmega 用户" link="$1/$2-link"
+    mkdir -p "$1/$real"
     ln -s "$real" "$link"
     echo "$link"
 }
