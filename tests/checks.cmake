@@ -88,7 +88,7 @@ if(MAIN6_DOCS_CHECK)
   if(NOT Python_EXECUTABLE)
     main6_missing_package("Python 3 runs the docs check" python3)
   endif()
-  set(check_docs ${Python_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-docs.py)
+  set(check_docs ${Python_EXECUTABLE} ${MAIN6_CHECK_DOCS})
   set(docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/HACKING.md)
   add_test(NAME docs.RenderAsWrittenWithEveryLinkFound COMMAND ${check_docs} check ${docs})
   add_test(NAME docs.CheckFindsABrokenFenceAndEachFailingCommand
