@@ -145,6 +145,44 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"ShowsTheHelpForDashH"}, "-h", "--help"}),
     CaseName());
 
+struct ArgumentCase : NamedCase<ArgumentCase> {
+    const char* argument;
+    const char* said; // the refusal, after the suite's name
+};
+
+class RefusedArgument : public testing::TestWithParam<ArgumentCase> {};
+
+// What would otherwise run every case, or none, and pass: said at once, in
+// one line and before anything else, by the suite alone as by the whole
+// package.
+TEST_P(RefusedArgument, IsNamedOnceAndExitsOneBeforeAnyCase)
+{
+    const SuiteCopy alone({});
+    ChildOptions options;
+    options.args = {GetParam().argument};
+    for (const std::string& suite : {test_program("main6_tests"), alone.suite()}) {
+        const ChildResult run = run_child(suite, options);
+
+        ASSERT_FALSE(run.timed_out) << run.out;
+        EXPECT_EQ(run.out, "") << suite << ": the reason must come first";
+        EXPECT_EQ(run.err, as_console_text(std::string("main6_tests: ") + GetParam().said + "\n")) << suite;
+        EXPECT_EQ(run.exit_code, 1) << suite;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestPackage, RefusedArgument,
+    testing::Values(
+        ArgumentCase{{"FilterThatSelectsNoCase"},
+                     "--gtest_filter=NoSuchCase",
+                     "--gtest_filter=NoSuchCase selects no case. main6_tests --gtest_list_tests lists them."},
+        ArgumentCase{{"UnknownOption"},
+                     "--version",
+                     "unknown argument --version. main6_tests /? shows those that it takes."},
+        ArgumentCase{
+            {"UnknownSlashOption"}, "/h", "unknown argument /h. main6_tests /? shows those that it takes."}),
+    CaseName());
+
 TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
 {
     const ScratchFolder scratch;

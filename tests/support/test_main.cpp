@@ -4,7 +4,9 @@
 // used or a program that cannot start would otherwise fail case after case,
 // each with the same cause.
 // Listing the cases and the help need none of that, so they come first.
-// The help comes for Windows' own ways of asking too.
+// The help comes for Windows' own ways of asking too. An argument that it
+// does not know, and a filter that selects no case, are refused first of
+// all.
 
 #include "preflight.hpp"
 
@@ -19,16 +21,27 @@
 
 namespace {
 
+[[noreturn]] void refuse(const std::string& why)
+{
+    std::cout << std::flush;
+    std::cerr << "main6_tests: " << why << std::endl;
+    std::exit(1); // NOLINT(concurrency-mt-unsafe): no other thread runs yet
+}
+
 // Heard before GoogleTest's own printer, which says how many cases run, so
-// that a refusal is the first thing that the suite says.
+// that a refusal is the first thing that the suite says. A filter that
+// selects nothing would otherwise pass on no case at all; a shard of a
+// run split up may be empty.
 class RunnableFromHere : public testing::EmptyTestEventListener {
 public:
-    void OnTestProgramStart(const testing::UnitTest& /*suite*/) override
+    void OnTestProgramStart(const testing::UnitTest& suite) override
     {
+        if (suite.test_to_run_count() == 0 && std::getenv("GTEST_TOTAL_SHARDS") == nullptr) {
+            refuse("--gtest_filter=" + GTEST_FLAG_GET(filter) +
+                   " selects no case. main6_tests --gtest_list_tests lists them.");
+        }
         if (const std::string why = suite_cannot_run(); !why.empty()) {
-            std::cout << std::flush;
-            std::cerr << "main6_tests: " << why << std::endl;
-            std::exit(1); // NOLINT(concurrency-mt-unsafe): no other thread runs yet
+            refuse(why);
         }
     }
 };
@@ -47,6 +60,16 @@ int main(int argc, char* argv[])
     }
     // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     testing::InitGoogleMock(&argc, argv);
+    // GoogleTest takes out what it knows but the help, and would run every
+    // case in spite of what is left, as a mistyped flag.
+    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's argv is a C array
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != help) {
+            refuse(std::string("unknown argument ") + argv[i] +
+                   ". main6_tests /? shows those that it takes.");
+        }
+    }
+    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     // GoogleTest owns its listeners and deletes them at exit.
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     testing::TestEventListener* const printer = listeners.Release(listeners.default_result_printer());
