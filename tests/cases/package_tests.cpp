@@ -1,6 +1,6 @@
 // The suite as a user gets it in its package: what it does when files of
 // the package are missing beside it, when the temporary folder or the
-// report cannot be used, when it is asked for help in Windows' ways, and
+// report cannot be used, when its output is lost, when it is asked for help in Windows' ways, and
 // when it runs from a folder whose name is long in bytes.
 
 #include "case_names.hpp"
@@ -182,6 +182,23 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{
             {"UnknownSlashOption"}, "/h", "unknown argument /h. main6_tests /? shows those that it takes."}),
     CaseName());
+
+// Its log on a device where every write fails, as on a full drive: the
+// cases pass, and the run still does not, saying so where it can.
+TEST(TestPackage, SaysThatItsOutputWasLostAndExitsOne)
+{
+    ChildOptions options;
+    options.args = {"--gtest_filter=ChildRunner/EnvironmentMerge.*"};
+    options.output = Output::failing;
+    for (int run_number = 0; run_number < 2; ++run_number) {
+        const ChildResult run = run_child(test_program("main6_tests"), options);
+
+        ASSERT_FALSE(run.timed_out);
+        expect_one_line(run.err, "main6_tests: its standard output could not all be written (",
+                        as_console_text("), as on a full drive.\n"));
+        EXPECT_EQ(run.exit_code, 1);
+    }
+}
 
 TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
 {

@@ -1,10 +1,12 @@
 #!/bin/sh
-# Runs the suite under Wine with its temporary folder on a drive that has
-# not one byte free, at the drive's root and in a folder of it, where the
-# suite must say so in one line, before anything else, and exit 1 within
-# seconds.
+# Runs the suite under Wine with a drive that has not one byte free. With
+# MODE temporary, its temporary folder is there, at the drive's root and in
+# a folder of it, where the suite must say so in one line, before anything
+# else, and exit 1 within seconds. With MODE results, its report and then
+# its standard output go there: the cases pass, and the suite must still
+# say in one line that the result was lost, and exit 1.
 #
-#   full_drive.sh SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES
+#   full_drive.sh MODE SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES
 #
 # SESSION is wine_session.sh, which makes the prefix and starts and ends
 # its session.
@@ -20,7 +22,7 @@
 # it fails.
 set -u
 
-if [ $# -eq 5 ]; then
+if [ $# -eq 6 ]; then
     if [ "$(id -u)" -eq 0 ]; then
         namespace="unshare --mount"
     else
@@ -37,11 +39,11 @@ if [ $# -eq 5 ]; then
     rm -rf "$scratch"
     exit "$status"
 fi
-if [ $# -ne 6 ]; then
-    echo "usage: $0 SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES" >&2
+if [ $# -ne 7 ]; then
+    echo "usage: $0 temporary|results SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES" >&2
     exit 2
 fi
-suite=$1 session=$2 wine=$3 wineserver=$4 scratch=$6
+mode=$1 suite=$2 session=$3 wine=$4 wineserver=$5 scratch=$7
 
 end_server() {
     sh "$session" end "$wineserver"
@@ -63,12 +65,38 @@ free=$(stat -f -c %a "$drive")
 [ "$free" -eq 0 ] || fail "the drive still has $free blocks free after filling it"
 
 export TMPDIR="$scratch/tmp" HOME="$scratch/home" WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all \
-    LC_CTYPE=C.UTF-8 WINEDLLOVERRIDES="$5"
+    LC_CTYPE=C.UTF-8 WINEDLLOVERRIDES="$6"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
 mkdir "$TMPDIR"
 mkdir "$HOME"
 sh "$session" start "$TMPDIR/session.log" "$wineserver" "$wine" || fail "cannot start the Wine session"
 ln -s "$drive" "$WINEPREFIX/dosdevices/t:"
+
+# One line on standard error that starts as expected, and exit status 1.
+expect_refusal() {
+    said=$(tr -d '\r' <"$TMPDIR/err")
+    case $said in
+    "$2"*) ;;
+    *) fail "$1: standard error was: $said" ;;
+    esac
+    [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] || fail "$1: more than one line on standard error: $said"
+    [ "$status" -eq 1 ] || fail "$1: the exit status was $status"
+    printf "%s: %s\n" "$1" "$said"
+}
+
+if [ "$mode" = results ]; then
+    cases='--gtest_filter=ChildRunner/EnvironmentMerge.*'
+    "$wine" "$suite" "$cases" "--gtest_output=xml:T:\\report.xml" >"$TMPDIR/out" 2>"$TMPDIR/err" </dev/null
+    status=$?
+    expect_refusal "the report on a full drive" \
+        "main6_tests: the report T:\\report.xml that --gtest_output names holds 0 bytes, and stops short of its end"
+    grep -q 'PASSED' "$TMPDIR/out" || fail "the cases did not pass: $(cat "$TMPDIR/out")"
+    "$wine" "$suite" "$cases" >"$drive/log.txt" 2>"$TMPDIR/err" </dev/null
+    status=$?
+    expect_refusal "the log on a full drive" "main6_tests: its standard output could not all be written ("
+    end_server
+    exit 0
+fi
 
 # Wine takes a program's TMP and TEMP from the prefix's registry, not from
 # the environment that starts it.

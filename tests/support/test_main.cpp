@@ -6,9 +6,11 @@
 // Listing the cases and the help need none of that, so they come first.
 // The help comes for Windows' own ways of asking too. An argument that it
 // does not know, and a filter that selects no case, are refused first of
-// all.
+// all. Once the cases have run, a report or an output that did not arrive
+// whole fails the run, whatever the cases did.
 
 #include "preflight.hpp"
+#include "results.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,5 +77,19 @@ int main(int argc, char* argv[])
     testing::TestEventListener* const printer = listeners.Release(listeners.default_result_printer());
     listeners.Append(new RunnableFromHere); // NOLINT(cppcoreguidelines-owning-memory)
     listeners.Append(printer);
-    return RUN_ALL_TESTS();
+    const ReportOnTheDrive report;
+    const int status = RUN_ALL_TESTS();
+    // The help writes no report.
+    if (std::find(argv + 1, argv + argc, help) !=
+        argv + argc) { // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+        return status;
+    }
+    bool lost = false;
+    for (const std::string& why : {report.not_whole(), output_not_whole()}) {
+        if (!why.empty()) {
+            std::cerr << "main6_tests: " << why << std::endl;
+            lost = true;
+        }
+    }
+    return lost ? 1 : status;
 }
