@@ -267,6 +267,48 @@ INSTANTIATE_TEST_SUITE_P(TestPackage, LongTemporaryFolder,
                          testing::Values(LengthCase{{"OverTheCasesLimit"}, 200, true},
                                          LengthCase{{"TooLongForWindowsToTell"}, 300, false}),
                          CaseName());
+
+struct SlipCase : NamedCase<SlipCase> {
+    bool quoted;      // the folder, which is there, in quotes; or else a file of that name
+    const char* said; // the end of the message, after the folder's name
+};
+
+class MisnamedTemporaryFolder : public testing::TestWithParam<SlipCase> {};
+
+// Where Windows would say only that a name is invalid or a path not found,
+// the slip itself is said, once, before the first case.
+TEST_P(MisnamedTemporaryFolder, IsSaidAsTheSlipOnceAndExitsOne)
+{
+    const ScratchFolder scratch;
+    std::string folder = join_path(scratch.path(), "temporary");
+    if (GetParam().quoted) {
+        std::filesystem::create_directory(native_path(folder));
+        folder = '"' + folder + '"';
+    } else {
+        std::ofstream(native_path(folder)) << "a file, not a folder";
+    }
+    ChildOptions options;
+    options.environment = temporary_folder_at(folder);
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_EQ(run.out, "") << "the reason must come first";
+    EXPECT_EQ(run.err,
+              as_console_text("main6_tests: the temporary folder " + folder + GetParam().said + "\n"));
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestPackage, MisnamedTemporaryFolder,
+    testing::Values(
+        SlipCase{{"InQuotes"},
+                 true,
+                 R"( is named in quotes, which Windows takes as part of its name: remove the quotes )"
+                 R"(from TMP and TEMP, as in set TEMP=C:\Users\me\Temp.)"},
+        SlipCase{{"ThatIsAFile"},
+                 false,
+                 " is a file, not a folder. Set TMP and TEMP to a folder where files can be made."}),
+    CaseName());
 #endif
 
 // Four folders of CJK letters inside the temporary folder, as a user's
@@ -310,6 +352,7 @@ TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
 struct ReportCase : NamedCase<ReportCase> {
     const char* path; // within a scratch folder that holds a file "file" and a folder "folder"
     bool written;
+    bool a_folder = false; // the report names a folder, which is said as the slip it is
 };
 
 class ReportPath : public testing::TestWithParam<ReportCase> {};
@@ -339,9 +382,15 @@ TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
         return;
     }
     EXPECT_EQ(run.out, "") << "the reason must come first";
-    expect_one_line(run.err,
-                    "main6_tests: cannot write the report " + report + " that --gtest_output names (",
-                    as_console_text("). Name a file in a folder where files can be made.\n"));
+    if (GetParam().a_folder) {
+        EXPECT_EQ(run.err, as_console_text("main6_tests: the report " + report +
+                                           " that --gtest_output names is a folder; name a file, as " +
+                                           native_name(report + "/report.xml") + ".\n"));
+    } else {
+        expect_one_line(run.err,
+                        "main6_tests: cannot write the report " + report + " that --gtest_output names (",
+                        as_console_text("). Name a file in a folder where files can be made.\n"));
+    }
     EXPECT_EQ(run.exit_code, 1);
     // Nothing made, and nothing left of the check.
     std::vector<std::filesystem::path> found;
@@ -358,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(TestPackage, ReportPath,
                                          ReportCase{{"InFoldersNotThereYet"}, "new/folders/report.xml", true},
                                          ReportCase{{"InAFolderThatIsAFile"}, "file/report.xml", false},
                                          ReportCase{{"InFoldersUnderAFile"}, "file/new/report.xml", false},
-                                         ReportCase{{"ThatIsAFolder"}, "folder", false},
+                                         ReportCase{{"ThatIsAFolder"}, "folder", false, true},
                                          ReportCase{{"FolderThatIsAFile"}, "file/", false}),
                          CaseName());
 

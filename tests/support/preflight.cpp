@@ -116,6 +116,11 @@ std::string report_cannot_be_written()
         parent = ".";
     }
     std::error_code error;
+    if (!folder && std::filesystem::is_directory(target, error)) {
+        return "the report " + native_name(path) +
+               " that --gtest_output names is a folder; name a file, as " +
+               native_name(path + "/report.xml") + ".";
+    }
     const std::string why = !folder && std::filesystem::is_directory(parent, error)
                                 ? file_cannot_be_written(target)
                                 : folder_cannot_be_made(parent);
@@ -165,6 +170,26 @@ std::wstring named_temporary_folder()
             value.resize(length);
             return value;
         }
+    }
+    return {};
+}
+
+// Two slips in naming the temporary folder, said as they are, where Windows
+// would tell only that the name is invalid or the path not found: quotes,
+// as people type them after set in a command prompt, which keeps them as
+// part of the name; and a file where the folder should be.
+std::string temporary_folder_misnamed()
+{
+    const std::wstring folder = named_temporary_folder();
+    if (folder.find(L'"') != std::wstring::npos) {
+        return "the temporary folder " + narrow(folder) +
+               " is named in quotes, which Windows takes as part of its name: remove the quotes from " +
+               temporary_variables_named() + R"(, as in set TEMP=C:\Users\me\Temp.)";
+    }
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::path(folder), error)) {
+        return "the temporary folder " + narrow(folder) + " is a file, not a folder. Set " +
+               temporary_variables_named() + " to a folder where files can be made.";
     }
     return {};
 }
@@ -249,7 +274,10 @@ std::string suite_cannot_run()
                program_file("main6_tests") + " in the folder that it makes.";
     }
 #ifdef _WIN32
-    // First, since Windows does not even tell a temporary folder of MAX_PATH
+    if (std::string why = temporary_folder_misnamed(); !why.empty()) {
+        return why;
+    }
+    // Next, since Windows does not even tell a temporary folder of MAX_PATH
     // characters or more.
     if (std::string why = temporary_folder_too_long(); !why.empty()) {
         return why;
