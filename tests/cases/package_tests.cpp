@@ -268,8 +268,10 @@ INSTANTIATE_TEST_SUITE_P(TestPackage, LongTemporaryFolder,
                                          LengthCase{{"TooLongForWindowsToTell"}, 300, false}),
                          CaseName());
 
+enum class Slip { quoted, relative, file };
+
 struct SlipCase : NamedCase<SlipCase> {
-    bool quoted;      // the folder, which is there, in quotes; or else a file of that name
+    Slip slip;        // the folder, which is there, named in quotes or by a relative path; or a file instead
     const char* said; // the end of the message, after the folder's name
 };
 
@@ -281,13 +283,21 @@ TEST_P(MisnamedTemporaryFolder, IsSaidAsTheSlipOnceAndExitsOne)
 {
     const ScratchFolder scratch;
     std::string folder = join_path(scratch.path(), "temporary");
-    if (GetParam().quoted) {
+    ChildOptions options;
+    switch (GetParam().slip) {
+    case Slip::quoted:
         std::filesystem::create_directory(native_path(folder));
         folder = '"' + folder + '"';
-    } else {
+        break;
+    case Slip::relative:
+        std::filesystem::create_directory(native_path(folder));
+        options.directory = scratch.path();
+        folder = "temporary";
+        break;
+    case Slip::file:
         std::ofstream(native_path(folder)) << "a file, not a folder";
+        break;
     }
-    ChildOptions options;
     options.environment = temporary_folder_at(folder);
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
@@ -302,11 +312,16 @@ INSTANTIATE_TEST_SUITE_P(
     TestPackage, MisnamedTemporaryFolder,
     testing::Values(
         SlipCase{{"InQuotes"},
-                 true,
+                 Slip::quoted,
                  R"( is named in quotes, which Windows takes as part of its name: remove the quotes )"
                  R"(from TMP and TEMP, as in set TEMP=C:\Users\me\Temp.)"},
+        SlipCase{
+            {"Relative"},
+            Slip::relative,
+            " is named by a relative path, which each program of the cases would take from a folder of its "
+            R"(own. Set TMP and TEMP to a full path, as in C:\Users\me\Temp.)"},
         SlipCase{{"ThatIsAFile"},
-                 false,
+                 Slip::file,
                  " is a file, not a folder. Set TMP and TEMP to a folder where files can be made."}),
     CaseName());
 #endif

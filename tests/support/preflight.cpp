@@ -174,10 +174,11 @@ std::wstring named_temporary_folder()
     return {};
 }
 
-// Two slips in naming the temporary folder, said as they are, where Windows
-// would tell only that the name is invalid or the path not found: quotes,
-// as people type them after set in a command prompt, which keeps them as
-// part of the name; and a file where the folder should be.
+// Slips in naming the temporary folder, said as they are, where Windows
+// would tell only that the name is invalid or the path not found, or the
+// cases would fail one by one: quotes, as people type them after set in a
+// command prompt, which keeps them as part of the name; a relative path;
+// and a file where the folder should be.
 std::string temporary_folder_misnamed()
 {
     const std::wstring folder = named_temporary_folder();
@@ -185,6 +186,13 @@ std::string temporary_folder_misnamed()
         return "the temporary folder " + narrow(folder) +
                " is named in quotes, which Windows takes as part of its name: remove the quotes from " +
                temporary_variables_named() + R"(, as in set TEMP=C:\Users\me\Temp.)";
+    }
+    if (!folder.empty() && std::filesystem::path(folder).is_relative()) {
+        return "the temporary folder " + narrow(folder) +
+               " is named by a relative path, which each program of the cases would take from a folder of "
+               "its "
+               "own. Set " +
+               temporary_variables_named() + R"( to a full path, as in C:\Users\me\Temp.)";
     }
     std::error_code error;
     if (std::filesystem::is_regular_file(std::filesystem::path(folder), error)) {
