@@ -13,8 +13,8 @@ if(MAIN6_FORMAT_CHECK)
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-tracked.cmake)
 endif()
 
-# The sanitizer build: each program carries AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# The sanitizer build: one whose flags were lost would pass every test and
+# check nothing, so each program must load both runtimes.
 if(MAIN6_INSTRUMENTATION MATCHES "-fsanitize=address,undefined")
   foreach(program main6 main6_driver main6_tests)
     add_test(NAME sanitize.${program}LoadsBothSanitizers
@@ -26,13 +26,11 @@ endif()
 # A developers' build that compiles GoogleTest itself: warnings are errors
 # on the project's code alone. A build that a user runs never stops on a
 # warning.
-if(NOT BUILD_TESTING)
-  # Nothing built here to read.
-elseif(CMAKE_COMPILE_WARNING_AS_ERROR AND GOOGLETEST_SOURCE_DIR AND NOT CMAKE_CXX_CLANG_TIDY)
+if(BUILD_TESTING AND CMAKE_COMPILE_WARNING_AS_ERROR AND GOOGLETEST_SOURCE_DIR AND NOT CMAKE_CXX_CLANG_TIDY)
   add_test(NAME build.WarningsAreErrorsOnTheProjectsCodeAlone
            COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTRICT=ON
                    -DGOOGLETEST_DIR=${GOOGLETEST_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-werror.cmake)
-elseif(NOT CMAKE_COMPILE_WARNING_AS_ERROR AND CMAKE_EXPORT_COMPILE_COMMANDS)
+elseif(BUILD_TESTING AND NOT CMAKE_COMPILE_WARNING_AS_ERROR AND CMAKE_EXPORT_COMPILE_COMMANDS)
   add_test(NAME build.WarningsAreNeverErrors
            COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTRICT=OFF
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-werror.cmake)
