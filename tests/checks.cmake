@@ -60,8 +60,8 @@ if(MAIN6_COVERAGE_REPORT)
   set(test_properties PROPERTIES FIXTURES_REQUIRED counted)
 endif()
 
-# The valgrind build: the program and each scenario, called twice, under
-# memcheck; test01's pause is the stand-in, so nothing waits.
+# The valgrind build, whose preset says what runs under memcheck: test01's
+# pause is the stand-in, so that nothing waits.
 option(MAIN6_MEMCHECK "Run the program and the scenarios under valgrind's memcheck as tests" OFF)
 if(MAIN6_MEMCHECK)
   require_program(VALGRIND valgrind valgrind)
