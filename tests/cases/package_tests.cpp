@@ -6,6 +6,7 @@
 #include "case_names.hpp"
 #include "child_process.hpp"
 #include "file_text.hpp"
+#include "preflight.hpp"
 #include "scratch.hpp"
 #include "suite_paths.hpp"
 #include "temporary_folder.hpp"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -202,8 +204,11 @@ TEST(TestPackage, SaysThatItsOutputWasLostAndExitsOne)
 
 TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
 {
-    const ScratchFolder scratch;
-    const std::string folder = join_path(scratch.path(), "no such folder");
+    // At the root of the drive, so that it is no longer than the suite's own
+    // temporary folder, however long that is: one the suite takes.
+    const std::string root = utf8_path(std::filesystem::temp_directory_path().root_path());
+    const std::string folder =
+        join_path(root, "main6 no such folder " + std::to_string(std::random_device()()));
     ChildOptions options;
     options.environment = temporary_folder_at(folder);
     const ChildResult run = run_child(test_program("main6_tests"), options);
@@ -257,7 +262,9 @@ TEST_P(LongTemporaryFolder, IsNamedWithTheLimitOnceAndExitsOne)
     EXPECT_EQ(run.out, "") << "the reason must come first";
     EXPECT_EQ(run.err, as_console_text("main6_tests: the temporary folder " + folder + " is " +
                                        std::to_string(GetParam().letters) +
-                                       " characters long, and the cases need one of at most 150, since "
+                                       " characters long, and the cases need one of at most " +
+                                       std::to_string(longest_temporary_folder) +
+                                       ", since "
                                        "Windows starts no program by a path of 260 characters or more. Set " +
                                        temporary_variables_named() + " to a shorter folder.\n"));
     EXPECT_EQ(run.exit_code, 1);

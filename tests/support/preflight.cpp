@@ -202,22 +202,18 @@ std::string temporary_folder_misnamed()
     return {};
 }
 
-// The cases copy the package into folders of their own in the temporary
-// folder and start programs from them, by paths of up to some 110
-// characters more than the folder's own, and Windows starts no program by
-// a path of MAX_PATH characters or more.
+// A temporary folder too long for the cases (longest_temporary_folder).
 std::string temporary_folder_too_long()
 {
-    constexpr std::size_t longest_temporary = 150;
     std::wstring folder = named_temporary_folder();
     if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) {
         folder.pop_back();
     }
-    if (folder.size() <= longest_temporary) {
+    if (folder.size() <= longest_temporary_folder) {
         return {};
     }
     return "the temporary folder " + narrow(folder) + " is " + std::to_string(folder.size()) +
-           " characters long, and the cases need one of at most " + std::to_string(longest_temporary) +
+           " characters long, and the cases need one of at most " + std::to_string(longest_temporary_folder) +
            ", since Windows starts no program by a path of " + std::to_string(MAX_PATH) +
            " characters or more. Set " + temporary_variables_named() + " to a shorter folder.";
 }

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+
+// The longest temporary folder, in characters, from which the cases can
+// start the programs that they copy into folders of their own there, by
+// paths of up to some 110 characters more than the folder's own: Windows
+// starts no program by a path of MAX_PATH characters or more.
+constexpr std::size_t longest_temporary_folder = 150;
 
 // What a user is told when a program of the suite could not be started:
 // from a folder so deep that Windows cannot start it, that it is too deep.
