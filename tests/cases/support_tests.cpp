@@ -100,6 +100,10 @@ TEST(TemporaryFolder, ThrowsNamingTheFolderAndWhyWhenNoFileCanBeMadeThere)
 struct RoomCase : NamedCase<RoomCase> {
     std::optional<std::uintmax_t> (*available)(std::uintmax_t needed); // the system's figure
     bool room;
+    // What is weighed: what the cases need, or a megabyte, which the test's
+    // own temporary folder holds beside the suite's files however little
+    // more than the cases need it has.
+    bool whole_need = true;
 };
 
 class TemporaryRoom : public testing::TestWithParam<RoomCase> {};
@@ -109,12 +113,13 @@ class TemporaryRoom : public testing::TestWithParam<RoomCase> {};
 // what there is rounded down, what they need rounded up.
 TEST_P(TemporaryRoom, IsWeighedFromTheSystemsFigureOrByTakingIt)
 {
-    const std::uintmax_t needed = room_needed();
     std::error_code error;
-    ASSERT_GT(needed, std::filesystem::file_size(native_path(test_program("main6_tests")), error))
+    ASSERT_GT(room_needed(), std::filesystem::file_size(native_path(test_program("main6_tests")), error))
         << "the copies of the suite itself are left out";
+    constexpr std::uintmax_t megabyte = std::uintmax_t{1} << 20U;
+    const std::uintmax_t needed = GetParam().whole_need ? room_needed() : megabyte;
     const std::optional<std::uintmax_t> available = GetParam().available(needed);
-    const std::string said = room_shortage("T", available);
+    const std::string said = room_shortage("T", available, needed);
     if (GetParam().room) {
         EXPECT_EQ(said, "");
         return;
@@ -127,7 +132,6 @@ TEST_P(TemporaryRoom, IsWeighedFromTheSystemsFigureOrByTakingIt)
     ASSERT_TRUE(std::regex_match(said, figures, shortage)) << said;
     const std::uintmax_t has = std::stoull(figures[1]);
     const std::uintmax_t need = std::stoull(figures[2]);
-    constexpr std::uintmax_t megabyte = std::uintmax_t{1} << 20U;
     EXPECT_LT(has, need) << said;
     EXPECT_LE(has * megabyte, *available) << said;
     EXPECT_GE(need * megabyte, needed) << said;
@@ -146,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The test's own temporary folder, which has the room.
         RoomCase{{"UnknownAndThere"},
                  [](std::uintmax_t) -> std::optional<std::uintmax_t> { return std::nullopt; },
-                 true}),
+                 true,
+                 false}),
     CaseName());
 
 #ifndef _WIN32

@@ -246,9 +246,9 @@ std::uintmax_t room_needed()
     return needed;
 }
 
-std::string room_shortage(const std::string& folder, std::optional<std::uintmax_t> available)
+std::string room_shortage(const std::string& folder, std::optional<std::uintmax_t> available,
+                          std::uintmax_t needed)
 {
-    const std::uintmax_t needed = room_needed();
     if (!available) {
         available = bytes_held(needed);
     }

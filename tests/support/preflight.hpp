@@ -23,7 +23,9 @@ std::string start_failure(const std::string& program, const std::string& reason)
 // made to hold that much for a moment. The folder is the temporary folder,
 // as the user is to read its name.
 std::uintmax_t room_needed();
-std::string room_shortage(const std::string& folder, std::optional<std::uintmax_t> available);
+// `needed` is room_needed() but in the tests of the weighing itself.
+std::string room_shortage(const std::string& folder, std::optional<std::uintmax_t> available,
+                          std::uintmax_t needed = room_needed());
 
 // The first folder that is not there on the way from the root to `folder`,
 // as `there` tells: the one that must be made first. A root is as far as
