@@ -11,7 +11,10 @@
 #
 # Each run has a mount namespace of its own, in which /proc, /dev and a new
 # /tmp and /dev/shm are mounted in ROOT: they go when the command ends, so
-# nothing stays mounted there and ROOT can simply be removed.
+# nothing stays mounted there and ROOT can simply be removed. apt there
+# finds the packages that this machine has downloaded already in its
+# cache, beneath one of ROOT's own that takes whatever it downloads, so
+# that this machine's cache stays as it is: a cache installs nothing.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -57,6 +60,11 @@ enter)
     mount --rbind /dev "$root/dev"
     mount -t tmpfs tmpfs "$root/dev/shm"
     mount -t tmpfs tmpfs "$root/tmp"
+    if [[ -d /var/cache/apt/archives ]]; then
+        mkdir -p "$root/tmp/apt/upper" "$root/tmp/apt/work"
+        mount -t overlay overlay -o "lowerdir=/var/cache/apt/archives,upperdir=$root/tmp/apt/upper,workdir=$root/tmp/apt/work" \
+            "$root/var/cache/apt/archives"
+    fi
     exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root "${@:3}"
     ;;
