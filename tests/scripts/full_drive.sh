@@ -72,11 +72,12 @@ mkdir "$HOME"
 sh "$session" start "$TMPDIR/session.log" "$wineserver" "$wine" || fail "cannot start the Wine session"
 ln -s "$drive" "$WINEPREFIX/dosdevices/t:"
 
-# One line on standard error that starts as expected, and exit status 1.
+# One line on standard error that starts and ends as expected, and exit
+# status 1: expect_refusal WHAT START [END].
 expect_refusal() {
     said=$(tr -d '\r' <"$TMPDIR/err")
     case $said in
-    "$2"*) ;;
+    "$2"*"${3:-}") ;;
     *) fail "$1: standard error was: $said" ;;
     esac
     [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] || fail "$1: more than one line on standard error: $said"
@@ -109,17 +110,12 @@ for temporary in "T:\\" "T:\\folder"; do
     "$wine" "$suite" >"$TMPDIR/out" 2>"$TMPDIR/err" </dev/null
     status=$?
     took=$(($(date +%s) - start))
-    said=$(tr -d '\r' <"$TMPDIR/err")
-    expected="main6_tests: the temporary folder $temporary has 0 MB free, and the cases need "
-    case $said in
-    "$expected"*" MB there for the copies of the package that they make. Make room on its drive, or set TMP and TEMP to a folder on a drive with room.") ;;
-    *) fail "with TEMP $temporary on a full drive, standard error was: $said" ;;
-    esac
-    [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] || fail "more than one line on standard error: $said"
+    expect_refusal "with TEMP $temporary on a full drive" \
+        "main6_tests: the temporary folder $temporary has 0 MB free, and the cases need " \
+        " MB there for the copies of the package that they make. Make room on its drive, or set TMP and TEMP to a folder on a drive with room."
     [ ! -s "$TMPDIR/out" ] || fail "with TEMP $temporary on a full drive, the suite wrote first: $(cat "$TMPDIR/out")"
-    [ "$status" -eq 1 ] || fail "with TEMP $temporary on a full drive, the exit status was $status"
     [ "$took" -le 30 ] || fail "with TEMP $temporary on a full drive, the refusal took $took s"
-    printf "TEMP %s on a full drive: refused in %s s: %s\n" "$temporary" "$took" "$said"
+    echo "refused in $took s"
 done
 end_server
 exit 0

@@ -189,9 +189,8 @@ std::string temporary_folder_misnamed()
     }
     if (!folder.empty() && std::filesystem::path(folder).is_relative()) {
         return "the temporary folder " + narrow(folder) +
-               " is named by a relative path, which each program of the cases would take from a folder of "
-               "its "
-               "own. Set " +
+               " is named by a relative path, which each program of the cases would take from a folder "
+               "of its own. Set " +
                temporary_variables_named() + R"( to a full path, as in C:\Users\me\Temp.)";
     }
     std::error_code error;

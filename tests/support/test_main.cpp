@@ -23,10 +23,15 @@
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& why)
+void say(const std::string& why)
 {
     std::cout << std::flush;
     std::cerr << "main6_tests: " << why << std::endl;
+}
+
+[[noreturn]] void refuse(const std::string& why)
+{
+    say(why);
     std::exit(1); // NOLINT(concurrency-mt-unsafe): no other thread runs yet
 }
 
@@ -72,6 +77,8 @@ int main(int argc, char* argv[])
         }
     }
     // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    // All that is left is the help, which writes no report.
+    const bool help_asked = argc > 1;
     // GoogleTest owns its listeners and deletes them at exit.
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     testing::TestEventListener* const printer = listeners.Release(listeners.default_result_printer());
@@ -79,15 +86,13 @@ int main(int argc, char* argv[])
     listeners.Append(printer);
     const ReportOnTheDrive report;
     const int status = RUN_ALL_TESTS();
-    // The help writes no report.
-    if (std::find(argv + 1, argv + argc, help) !=
-        argv + argc) { // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    if (help_asked) {
         return status;
     }
     bool lost = false;
     for (const std::string& why : {report.not_whole(), output_not_whole()}) {
         if (!why.empty()) {
-            std::cerr << "main6_tests: " << why << std::endl;
+            say(why);
             lost = true;
         }
     }
