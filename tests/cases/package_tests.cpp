@@ -234,9 +234,19 @@ std::size_t letters_of(const std::string& text)
 }
 
 #ifdef _WIN32
+// A folder of `letters` letters in a scratch folder, as the temporary
+// folder of a child, or nothing where the scratch folder is too long for it.
+std::string folder_of_letters(const ScratchFolder& scratch, std::size_t letters)
+{
+    if (letters_of(scratch.path()) + 1 >= letters) {
+        return {};
+    }
+    return join_path(scratch.path(), std::string(letters - letters_of(scratch.path()) - 1, 'a'));
+}
+
 struct LengthCase : NamedCase<LengthCase> {
-    std::size_t letters;
-    bool made; // the folder is there, so that its length is all that is wrong
+    std::size_t over; // letters more than the limit
+    bool made;        // the folder is there, so that its length is all that is wrong
 };
 
 class LongTemporaryFolder : public testing::TestWithParam<LengthCase> {};
@@ -248,9 +258,11 @@ class LongTemporaryFolder : public testing::TestWithParam<LengthCase> {};
 TEST_P(LongTemporaryFolder, IsNamedWithTheLimitOnceAndExitsOne)
 {
     const ScratchFolder scratch;
-    const std::string folder =
-        join_path(scratch.path(), std::string(GetParam().letters - letters_of(scratch.path()) - 1, 'a'));
-    ASSERT_EQ(letters_of(folder), GetParam().letters) << folder;
+    const std::size_t letters = longest_temporary_folder() + GetParam().over;
+    const std::string folder = folder_of_letters(scratch, letters);
+    if (folder.empty()) {
+        GTEST_SKIP() << "the temporary folder is too long to make one of " << letters << " letters in it";
+    }
     if (GetParam().made) {
         std::filesystem::create_directories(native_path(folder));
     }
@@ -261,9 +273,9 @@ TEST_P(LongTemporaryFolder, IsNamedWithTheLimitOnceAndExitsOne)
     ASSERT_FALSE(run.timed_out) << run.out;
     EXPECT_EQ(run.out, "") << "the reason must come first";
     EXPECT_EQ(run.err, as_console_text("main6_tests: the temporary folder " + folder + " is " +
-                                       std::to_string(GetParam().letters) +
+                                       std::to_string(letters) +
                                        " characters long, and the cases need one of at most " +
-                                       std::to_string(longest_temporary_folder) +
+                                       std::to_string(longest_temporary_folder()) +
                                        ", since "
                                        "Windows starts no program by a path of 260 characters or more. Set " +
                                        temporary_variables_named() + " to a shorter folder.\n"));
@@ -271,9 +283,32 @@ TEST_P(LongTemporaryFolder, IsNamedWithTheLimitOnceAndExitsOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPackage, LongTemporaryFolder,
-                         testing::Values(LengthCase{{"OverTheCasesLimit"}, 200, true},
-                                         LengthCase{{"TooLongForWindowsToTell"}, 300, false}),
+                         testing::Values(LengthCase{{"JustOverTheCasesLimit"}, 1, true},
+                                         LengthCase{{"TooLongForWindowsToTell"}, 100, false}),
                          CaseName());
+
+// The limit is the cases' own: at it, those that copy the package and run
+// from the deepest folders pass.
+TEST(TestPackage, RunsTheDeepestCasesFromATemporaryFolderAtTheLimit)
+{
+    const ScratchFolder scratch;
+    const std::string folder = folder_of_letters(scratch, longest_temporary_folder());
+    if (folder.empty()) {
+        GTEST_SKIP() << "the temporary folder is too long to make one of the limit's length in it";
+    }
+    std::filesystem::create_directories(native_path(folder));
+    ChildOptions options;
+    options.args = {"--gtest_filter=TestPackage/IncompletePackage.*:TestPackage/SuiteAlone.*:"
+                    "TestPackage.RunsFromAFolderWhoseNameIsLongInBytes"};
+    options.environment = temporary_folder_at(folder);
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_NE(run.out.find("[  PASSED  ] 9 tests."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
 
 enum class Slip { quoted, relative, file };
 
@@ -343,7 +378,7 @@ TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
     const ScratchFolder scratch;
     constexpr std::size_t folders = 4;
     constexpr std::size_t most_letters = 25;
-    constexpr std::size_t within = 240; // of 258 for a working folder
+    constexpr std::size_t within = 250; // of 258 for a working folder
     ASSERT_LT(letters_of(scratch.path()) + folders * 2, within) << scratch.path();
     const std::size_t letters = std::min(most_letters, (within - letters_of(scratch.path())) / folders - 1);
     std::string name;

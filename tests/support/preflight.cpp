@@ -46,6 +46,15 @@ std::string start_failure(const std::string& program, const std::string& reason)
 
 namespace {
 
+// Windows' own reasons end in a full stop, where the suite goes on.
+std::string without_full_stop(std::string why)
+{
+    if (!why.empty() && why.back() == '.') {
+        why.pop_back();
+    }
+    return why;
+}
+
 std::string missing_files()
 {
     std::string missing;
@@ -201,24 +210,71 @@ std::string temporary_folder_misnamed()
     return {};
 }
 
-// A temporary folder too long for the cases (longest_temporary_folder).
+// A temporary folder too long for the cases, as the variables name it.
 std::string temporary_folder_too_long()
 {
     std::wstring folder = named_temporary_folder();
     if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) {
         folder.pop_back();
     }
-    if (folder.size() <= longest_temporary_folder) {
+    if (folder.size() <= longest_temporary_folder()) {
         return {};
     }
     return "the temporary folder " + narrow(folder) + " is " + std::to_string(folder.size()) +
-           " characters long, and the cases need one of at most " + std::to_string(longest_temporary_folder) +
-           ", since Windows starts no program by a path of " + std::to_string(MAX_PATH) +
-           " characters or more. Set " + temporary_variables_named() + " to a shorter folder.";
+           " characters long, and the cases need one of at most " +
+           std::to_string(longest_temporary_folder()) + ", since Windows starts no program by a path of " +
+           std::to_string(MAX_PATH) + " characters or more. Set " + temporary_variables_named() +
+           " to a shorter folder.";
 }
+#else
+std::string temporary_folder_too_long() { return {}; }
 #endif
 
+// The longest name of the files that the cases copy into folders of
+// their own, as the package holds them.
+std::string longest_package_name()
+{
+    std::vector<std::string> files = suite_files();
+    files.push_back(program_file("main6_tests"));
+    std::string longest;
+    for (const std::string& file : files) {
+        if (native_path(file).native().size() > native_path(longest).native().size()) {
+            longest = file;
+        }
+    }
+    return native_name(longest);
+}
+
+// Why the cases could not start the programs that they copy into a
+// folder of their own in the temporary folder, or nothing: a copy of
+// main6, by the longest name of the package's files, is started there.
+std::string copy_cannot_start()
+{
+    try {
+        const ScratchFolder folder;
+        const std::filesystem::path copy = native_path(join_path(folder.path(), longest_package_name()));
+        std::filesystem::create_directories(copy.parent_path());
+        std::filesystem::copy_file(native_path(test_program("main6")), copy);
+        const ChildResult run = run_child(utf8_path(copy));
+        if (run.timed_out || run.exit_code != 0) {
+            return "a copy of main6 there, " + utf8_path(copy) + ", failed";
+        }
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
 } // namespace
+
+#ifdef _WIN32
+std::size_t longest_temporary_folder()
+{
+    const std::size_t deepest =
+        1 + ScratchFolder::name_length() + 1 + native_path(longest_package_name()).native().size();
+    return MAX_PATH - 1 - deepest;
+}
+#endif
 
 std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
                                            const std::function<bool(const std::filesystem::path&)>& there)
@@ -282,8 +338,8 @@ std::string suite_cannot_run()
     }
     // Next, since Windows does not even tell a temporary folder of MAX_PATH
     // characters or more.
-    if (std::string why = temporary_folder_too_long(); !why.empty()) {
-        return why;
+    if (named_temporary_folder().size() >= MAX_PATH) {
+        return temporary_folder_too_long();
     }
 #endif
     std::string temporary;
@@ -292,12 +348,11 @@ std::string suite_cannot_run()
         // A drive's root keeps its separator: "T:\\", not "T:".
         temporary = utf8_path(native_path(probe.path()).parent_path());
     } catch (const std::runtime_error& error) {
-        std::string why = error.what();
-        // Windows' own reason ends in a full stop.
-        if (!why.empty() && why.back() == '.') {
-            why.pop_back();
+        if (std::string why = temporary_folder_too_long(); !why.empty()) {
+            return why;
         }
-        return why + ". Set " + temporary_variables_named() + " to a folder where files can be made.";
+        return without_full_stop(error.what()) + ". Set " + temporary_variables_named() +
+               " to a folder where files can be made.";
     }
     // Making an empty file, as above, works on a full drive too. The C++
     // library tells no figure that it cannot read as "unknown", its largest
@@ -321,6 +376,14 @@ std::string suite_cannot_run()
         static_cast<void>(run_child(longest));
     } catch (const std::runtime_error& error) {
         return start_failure(longest, error.what());
+    }
+    if (const std::string why = copy_cannot_start(); !why.empty()) {
+        if (std::string too_long = temporary_folder_too_long(); !too_long.empty()) {
+            return too_long;
+        }
+        return "the cases copy their programs into the temporary folder " + temporary +
+               " and start them there, and that failed: " + without_full_stop(why) + ". Set " +
+               temporary_variables_named() + " to a folder where programs can start.";
     }
     return {};
 }

@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
-// The longest temporary folder, in characters, from which the cases can
-// start the programs that they copy into folders of their own there, by
-// paths of up to some 110 characters more than the folder's own: Windows
-// starts no program by a path of MAX_PATH characters or more.
-constexpr std::size_t longest_temporary_folder = 150;
+#ifdef _WIN32
+// The longest temporary folder, in characters, in which the cases can copy
+// the package's files into folders of their own and start them there:
+// Windows copies and starts nothing by a path of MAX_PATH characters or
+// more.
+std::size_t longest_temporary_folder();
+#endif
 
 // What a user is told when a program of the suite could not be started:
 // from a folder so deep that Windows cannot start it, that it is too deep.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -48,9 +49,21 @@ void remove_folder(const std::string& path)
     }
 }
 
-ScratchFolder::ScratchFolder() : marker_("main6-folder"), path_(marker_.path() + ".d")
+namespace {
+
+const char* const folder_stem = "main6-folder";
+const char* const folder_suffix = ".d";
+
+} // namespace
+
+ScratchFolder::ScratchFolder() : marker_(folder_stem), path_(marker_.path() + folder_suffix)
 {
     make_new_folder(path_);
+}
+
+std::size_t ScratchFolder::name_length()
+{
+    return unique_name_length(folder_stem) + std::strlen(folder_suffix);
 }
 
 ScratchFolder::~ScratchFolder()

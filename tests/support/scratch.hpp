@@ -2,6 +2,7 @@
 
 // Files and folders of a case's own in the temporary folder, gone with it.
 
+#include <cstddef>
 #include <string>
 
 // A new, empty file in the temporary folder, of a name that starts with the
@@ -39,6 +40,9 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     [[nodiscard]] const std::string& path() const { return path_; }
+
+    // The length of every such folder's name, in characters.
+    static std::size_t name_length();
 
 private:
     // The folder takes its name from a file that is unique already.

@@ -1,8 +1,11 @@
 #include "temporary_folder.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <iomanip>
 #include <iterator>
 #include <numeric>
+#include <sstream>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -63,6 +66,16 @@ std::wstring temporary_folder()
     }
 }
 
+// Eight hex digits, however small the number: every name is as long as
+// the next, so that one file is as deep as any other.
+std::wstring hex_digits(std::uint32_t number)
+{
+    constexpr int digits = 8;
+    std::wostringstream text;
+    text << std::hex << std::setfill(L'0') << std::setw(digits) << number;
+    return text.str();
+}
+
 } // namespace
 
 // The stem, this process's id and a count. CREATE_NEW never opens a file
@@ -71,11 +84,11 @@ std::wstring temporary_folder()
 // under Wine reports a file made that it could not make.
 std::pair<HANDLE, std::string> create_unique_file(const std::string& stem, DWORD attributes)
 {
-    static unsigned long count = 0;
+    static std::uint32_t count = 0;
     const std::wstring folder = temporary_folder();
     for (;;) {
-        const std::wstring path = folder + widen(stem) + L"-" + std::to_wstring(GetCurrentProcessId()) +
-                                  L"-" + std::to_wstring(++count) + L".tmp";
+        const std::wstring path = folder + widen(stem) + L"-" + hex_digits(GetCurrentProcessId()) + L"-" +
+                                  hex_digits(++count) + L".tmp";
         HANDLE handle =
             CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, CREATE_NEW, attributes, nullptr);
@@ -96,6 +109,11 @@ std::string make_unique_file(const std::string& stem)
     CloseHandle(handle);
     return path;
 }
+
+std::size_t unique_name_length(const std::string& stem)
+{
+    return widen(stem + "-00000000-00000000.tmp").size();
+}
 #else
 std::string make_unique_file(const std::string& stem)
 {
@@ -111,4 +129,6 @@ std::string make_unique_file(const std::string& stem)
     close(descriptor);
     return path;
 }
+
+std::size_t unique_name_length(const std::string& stem) { return stem.size() + std::strlen("-XXXXXX"); }
 #endif

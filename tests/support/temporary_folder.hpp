@@ -6,6 +6,7 @@
 
 #include "child_process.hpp"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ Environment temporary_folder_at(const std::string& folder);
 // `stem` and that no other process can pick, and returns its path. Removing
 // it is the caller's; failing, it throws, naming the folder and why.
 std::string make_unique_file(const std::string& stem);
+
+// The length, in characters, of every name that make_unique_file makes
+// from `stem`: the same for each.
+std::size_t unique_name_length(const std::string& stem);
 
 #ifdef _WIN32
 // The same, open with the attributes given: the caller owns the handle.
