@@ -5,6 +5,7 @@
 
 #include "child_process.hpp"
 #include "native_text.hpp"
+#include "scoped_state.hpp"
 #include "scratch.hpp"
 #include "suite_paths.hpp"
 #include "temporary_folder.hpp"
@@ -45,6 +46,15 @@ std::string start_failure(const std::string& program, const std::string& reason)
 }
 
 namespace {
+
+const char* const room_checked_variable = "MAIN6_TESTS_ROOM_CHECKED";
+
+// Whether `path` is `folder` or within it, by their names.
+bool within(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    const std::filesystem::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
 
 // Windows' own reasons end in a full stop, where the suite goes on.
 std::string without_full_stop(std::string why)
@@ -354,15 +364,22 @@ std::string suite_cannot_run()
         return without_full_stop(error.what()) + ". Set " + temporary_variables_named() +
                " to a folder where files can be made.";
     }
-    // Making an empty file, as above, works on a full drive too. The C++
-    // library tells no figure that it cannot read as "unknown", its largest
-    // value, and MinGW's reads Windows' 0 so.
-    std::error_code unread;
-    const std::uintmax_t available = std::filesystem::space(native_path(temporary), unread).available;
-    const bool unknown = unread || available == static_cast<std::uintmax_t>(-1);
-    if (std::string why = room_shortage(temporary, unknown ? std::nullopt : std::optional(available));
-        !why.empty()) {
-        return why;
+    // A suite that a case starts takes its parent's word for the room in
+    // that folder and in those within it: the case's own files there would
+    // otherwise leave it a few bytes short of what the parent found enough.
+    const std::optional<std::string> checked = environment_variable(room_checked_variable);
+    if (!checked || !within(native_path(temporary), native_path(*checked))) {
+        // Making an empty file, as above, works on a full drive too. The
+        // C++ library tells no figure that it cannot read as "unknown", its
+        // largest value, and MinGW's reads Windows' 0 so.
+        std::error_code unread;
+        const std::uintmax_t available = std::filesystem::space(native_path(temporary), unread).available;
+        const bool unknown = unread || available == static_cast<std::uintmax_t>(-1);
+        if (std::string why = room_shortage(temporary, unknown ? std::nullopt : std::optional(available));
+            !why.empty()) {
+            return why;
+        }
+        set_environment_variable(room_checked_variable, temporary);
     }
     // The longest path that the cases start a program by: if that one
     // starts, they all do.

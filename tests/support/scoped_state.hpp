@@ -13,6 +13,36 @@
 #include <string>
 #include <system_error>
 
+// A variable of this very process's environment, or nothing where it is
+// not set.
+inline std::optional<std::string> environment_variable(const std::string& name)
+{
+#ifdef _WIN32
+    const wchar_t* const value = _wgetenv(widen(name).c_str());
+    return value != nullptr ? std::optional<std::string>(narrow(value)) : std::nullopt;
+#else
+    const char* const value = std::getenv(name.c_str());
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+#endif
+}
+
+// Sets a variable of this very process's environment, or removes it, for
+// the programs that it starts too.
+inline void set_environment_variable(const std::string& name, const std::optional<std::string>& value)
+{
+#ifdef _WIN32
+    // An empty value removes the variable. The wide call keeps the C
+    // runtime's copies and the process's own environment alike.
+    _wputenv_s(widen(name).c_str(), value ? widen(*value).c_str() : L"");
+#else
+    if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+#endif
+}
+
 // Applies environment changes to this very process for its lifetime, and
 // then puts back what was there.
 class ScopedEnvironment {
@@ -20,46 +50,20 @@ public:
     explicit ScopedEnvironment(const Environment& changes)
     {
         for (const auto& change : changes) {
-            saved_.emplace_back(change.first, get(change.first));
-            set(change.first, change.second);
+            saved_.emplace_back(change.first, environment_variable(change.first));
+            set_environment_variable(change.first, change.second);
         }
     }
     ~ScopedEnvironment()
     {
         for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved) {
-            set(saved->first, saved->second);
+            set_environment_variable(saved->first, saved->second);
         }
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    static std::optional<std::string> get(const std::string& name)
-    {
-#ifdef _WIN32
-        const wchar_t* const value = _wgetenv(widen(name).c_str());
-        return value != nullptr ? std::optional<std::string>(narrow(value)) : std::nullopt;
-#else
-        const char* const value = std::getenv(name.c_str());
-        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-#endif
-    }
-
-    static void set(const std::string& name, const std::optional<std::string>& value)
-    {
-#ifdef _WIN32
-        // An empty value removes the variable. The wide call keeps the C
-        // runtime's copies and the process's own environment alike.
-        _wputenv_s(widen(name).c_str(), value ? widen(*value).c_str() : L"");
-#else
-        if (value) {
-            setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-#endif
-    }
-
     Environment saved_;
 };
 
