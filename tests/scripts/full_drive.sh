@@ -4,7 +4,10 @@
 # a folder of it, where the suite must say so in one line, before anything
 # else, and exit 1 within seconds. With MODE results, its report and then
 # its standard output go there: the cases pass, and the suite must still
-# say in one line that the result was lost, and exit 1.
+# say in one line that the result was lost, and exit 1. With MODE filling,
+# the drive has room when the suite starts, and fills up once a case has
+# copied the package there: the cases that follow fail, and the suite must
+# say once, in one line, that the room ran out, and exit 1.
 #
 #   full_drive.sh MODE SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES
 #
@@ -40,7 +43,7 @@ if [ $# -eq 6 ]; then
     exit "$status"
 fi
 if [ $# -ne 7 ]; then
-    echo "usage: $0 temporary|results SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES" >&2
+    echo "usage: $0 temporary|results|filling SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES" >&2
     exit 2
 fi
 mode=$1 suite=$2 session=$3 wine=$4 wineserver=$5 scratch=$7
@@ -57,12 +60,16 @@ fail() {
 
 mount -t tmpfs tmpfs "$scratch" || fail "cannot mount a tmpfs in $scratch"
 drive=$scratch/full-drive
-if ! { mkdir "$drive" && mount -t tmpfs -o size=64k tmpfs "$drive" && mkdir "$drive/folder"; }; then
+size=64k
+[ "$mode" != filling ] || size=256m
+if ! { mkdir "$drive" && mount -t tmpfs -o size=$size tmpfs "$drive" && mkdir "$drive/folder"; }; then
     fail "cannot mount the drive"
 fi
-cat /dev/zero >"$drive/filling" 2>/dev/null
-free=$(stat -f -c %a "$drive")
-[ "$free" -eq 0 ] || fail "the drive still has $free blocks free after filling it"
+if [ "$mode" != filling ]; then
+    cat /dev/zero >"$drive/filling" 2>/dev/null
+    free=$(stat -f -c %a "$drive")
+    [ "$free" -eq 0 ] || fail "the drive still has $free blocks free after filling it"
+fi
 
 export TMPDIR="$scratch/tmp" HOME="$scratch/home" WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all \
     LC_CTYPE=C.UTF-8 WINEDLLOVERRIDES="$6"
@@ -100,12 +107,47 @@ if [ "$mode" = results ]; then
 fi
 
 # Wine takes a program's TMP and TEMP from the prefix's registry, not from
-# the environment that starts it.
-for temporary in "T:\\" "T:\\folder"; do
+# the environment that starts it: temporary_folder FOLDER.
+temporary_folder() {
     for variable in TMP TEMP; do
-        "$wine" reg add 'HKCU\Environment' /v "$variable" /d "$temporary" /f >/dev/null 2>&1 ||
+        "$wine" reg add 'HKCU\Environment' /v "$variable" /d "$1" /f >/dev/null 2>&1 ||
             fail "cannot set $variable in the prefix"
     done
+}
+
+if [ "$mode" = filling ]; then
+    temporary_folder "T:\\"
+    # Filled again as soon as a case's clean-up makes room.
+    (
+        until ls "$drive"/main6-folder-*/test01_output.txt >/dev/null 2>&1; do sleep 0.01; done
+        while :; do
+            cat /dev/zero >>"$drive/filling" 2>/dev/null
+            sleep 0.01
+        done
+    ) &
+    filler=$!
+    "$wine" "$suite" '--gtest_filter=TestPackage/IncompletePackage.*' --gtest_repeat=20 \
+        >"$TMPDIR/out" 2>"$TMPDIR/err" </dev/null
+    status=$?
+    kill "$filler"
+    wait
+    # Wine says on the suite's standard error where it could not start a
+    # program cut short on the full drive; Windows says nothing there.
+    grep -v '^wine: failed to start ' "$TMPDIR/err" >"$TMPDIR/suite-err"
+    mv "$TMPDIR/suite-err" "$TMPDIR/err"
+    grep -q '^\[  FAILED  \]' "$TMPDIR/out" || fail "no case failed as the drive filled: $(cat "$TMPDIR/out")"
+    expect_refusal "with the drive filling during the run" "main6_tests: TestPackage/IncompletePackage." \
+        " MB there for the copies of the package that they make. Make room on its drive, or set TMP and TEMP to a folder on a drive with room."
+    case $said in
+    *" failed, and now the temporary folder T:\\ has "*" MB free, and the cases need "*) ;;
+    *) fail "the room that ran out is not named: $said" ;;
+    esac
+    end_server
+    exit 0
+fi
+
+for temporary in "T:\\" "T:\\folder"; do
+    temporary_folder "$temporary"
     start=$(date +%s)
     "$wine" "$suite" >"$TMPDIR/out" 2>"$TMPDIR/err" </dev/null
     status=$?

@@ -56,6 +56,29 @@ bool within(const std::filesystem::path& path, const std::filesystem::path& fold
     return !relative.empty() && *relative.begin() != "..";
 }
 
+// The temporary folder, as its user is to read its name; failing, throws,
+// naming it and why.
+std::string temporary_folder_named()
+{
+    // Making an empty file works on a full drive too.
+    const ScratchFile probe("main6-check");
+    // A drive's root keeps its separator: "T:\\", not "T:".
+    return utf8_path(native_path(probe.path()).parent_path());
+}
+
+// The room in a folder, in bytes, or nothing where the system cannot tell.
+std::optional<std::uintmax_t> room_in(const std::string& folder)
+{
+    // The C++ library tells no figure that it cannot read as "unknown", its
+    // largest value, and MinGW's reads Windows' 0 so.
+    std::error_code unread;
+    const std::uintmax_t available = std::filesystem::space(native_path(folder), unread).available;
+    if (unread || available == static_cast<std::uintmax_t>(-1)) {
+        return std::nullopt;
+    }
+    return available;
+}
+
 // Windows' own reasons end in a full stop, where the suite goes on.
 std::string without_full_stop(std::string why)
 {
@@ -354,9 +377,7 @@ std::string suite_cannot_run()
 #endif
     std::string temporary;
     try {
-        const ScratchFile probe("main6-check");
-        // A drive's root keeps its separator: "T:\\", not "T:".
-        temporary = utf8_path(native_path(probe.path()).parent_path());
+        temporary = temporary_folder_named();
     } catch (const std::runtime_error& error) {
         if (std::string why = temporary_folder_too_long(); !why.empty()) {
             return why;
@@ -369,14 +390,7 @@ std::string suite_cannot_run()
     // otherwise leave it a few bytes short of what the parent found enough.
     const std::optional<std::string> checked = environment_variable(room_checked_variable);
     if (!checked || !within(native_path(temporary), native_path(*checked))) {
-        // Making an empty file, as above, works on a full drive too. The
-        // C++ library tells no figure that it cannot read as "unknown", its
-        // largest value, and MinGW's reads Windows' 0 so.
-        std::error_code unread;
-        const std::uintmax_t available = std::filesystem::space(native_path(temporary), unread).available;
-        const bool unknown = unread || available == static_cast<std::uintmax_t>(-1);
-        if (std::string why = room_shortage(temporary, unknown ? std::nullopt : std::optional(available));
-            !why.empty()) {
+        if (std::string why = room_shortage(temporary, room_in(temporary)); !why.empty()) {
             return why;
         }
         set_environment_variable(room_checked_variable, temporary);
@@ -403,4 +417,14 @@ std::string suite_cannot_run()
                temporary_variables_named() + " to a folder where programs can start.";
     }
     return {};
+}
+
+std::string room_run_out()
+{
+    try {
+        const std::string temporary = temporary_folder_named();
+        return room_shortage(temporary, room_in(temporary));
+    } catch (const std::runtime_error&) {
+        return {}; // a folder that takes no file at all is another matter
+    }
 }

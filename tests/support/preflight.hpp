@@ -40,3 +40,7 @@ std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
 // use, a program that cannot start), in one message, or nothing when they
 // can.
 std::string suite_cannot_run();
+
+// Where the temporary folder has less room now than the cases need, what a
+// user is told of it, as room_shortage() says it; otherwise nothing.
+std::string room_run_out();

@@ -6,8 +6,9 @@
 // Listing the cases and the help need none of that, so they come first.
 // The help comes for Windows' own ways of asking too. An argument that it
 // does not know, and a filter that selects no case, are refused first of
-// all. Once the cases have run, a report or an output that did not arrive
-// whole fails the run, whatever the cases did.
+// all. A temporary folder's drive that fills during the run is said once.
+// Once the cases have run, a report or an output that did not arrive whole
+// fails the run, whatever the cases did.
 
 #include "preflight.hpp"
 #include "results.hpp"
@@ -53,6 +54,26 @@ public:
     }
 };
 
+// Heard after the printer's report of each case. Where the temporary
+// folder's drive fills during the run, case after case fails, each in its
+// own way; that the room ran out is said once, after the first of them.
+class RoomWatch : public testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const testing::TestInfo& info) override
+    {
+        if (said_ || !info.result()->Failed()) {
+            return;
+        }
+        if (const std::string why = room_run_out(); !why.empty()) {
+            say(std::string(info.test_suite_name()) + "." + info.name() + " failed, and now " + why);
+            said_ = true;
+        }
+    }
+
+private:
+    bool said_ = false;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -82,7 +103,10 @@ int main(int argc, char* argv[])
     // GoogleTest owns its listeners and deletes them at exit.
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     testing::TestEventListener* const printer = listeners.Release(listeners.default_result_printer());
-    listeners.Append(new RunnableFromHere); // NOLINT(cppcoreguidelines-owning-memory)
+    // NOLINTBEGIN(cppcoreguidelines-owning-memory)
+    listeners.Append(new RunnableFromHere);
+    listeners.Append(new RoomWatch);
+    // NOLINTEND(cppcoreguidelines-owning-memory)
     listeners.Append(printer);
     const ReportOnTheDrive report;
     const int status = RUN_ALL_TESTS();
