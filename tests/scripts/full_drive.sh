@@ -9,10 +9,11 @@
 # copied the package there: the cases that follow fail, and the suite must
 # say once, in one line, that the room ran out, and exit 1.
 #
-#   full_drive.sh MODE SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES
+#   full_drive.sh MODE SUITE SESSION WINE64 WINESERVER
 #
 # SESSION is wine_session.sh, which makes the prefix and starts and ends
-# its session.
+# its session. The rest of Wine's environment (WINEDEBUG, ...) is the one
+# of every Wine run, the build's WINE_ENVIRONMENT, which CTest sets.
 #
 # The drive is a full tmpfs, mounted in a mount namespace of the run's own
 # in a tmpfs of its own, which also holds the Wine prefix that maps the
@@ -25,7 +26,7 @@
 # it fails.
 set -u
 
-if [ $# -eq 6 ]; then
+if [ $# -eq 5 ]; then
     if [ "$(id -u)" -eq 0 ]; then
         namespace="unshare --mount"
     else
@@ -42,11 +43,11 @@ if [ $# -eq 6 ]; then
     rm -rf "$scratch"
     exit "$status"
 fi
-if [ $# -ne 7 ]; then
-    echo "usage: $0 temporary|results|filling SUITE SESSION WINE64 WINESERVER DLL_OVERRIDES" >&2
+if [ $# -ne 6 ]; then
+    echo "usage: $0 temporary|results|filling SUITE SESSION WINE64 WINESERVER" >&2
     exit 2
 fi
-mode=$1 suite=$2 session=$3 wine=$4 wineserver=$5 scratch=$7
+mode=$1 suite=$2 session=$3 wine=$4 wineserver=$5 scratch=$6
 
 end_server() {
     sh "$session" end "$wineserver"
@@ -71,8 +72,7 @@ if [ "$mode" != filling ]; then
     [ "$free" -eq 0 ] || fail "the drive still has $free blocks free after filling it"
 fi
 
-export TMPDIR="$scratch/tmp" HOME="$scratch/home" WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all \
-    LC_CTYPE=C.UTF-8 WINEDLLOVERRIDES="$6"
+export TMPDIR="$scratch/tmp" HOME="$scratch/home" WINEPREFIX="$scratch/wine-prefix"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
 mkdir "$TMPDIR"
 mkdir "$HOME"
@@ -132,8 +132,9 @@ if [ "$mode" = filling ]; then
     kill "$filler"
     wait
     # Wine says on the suite's standard error where it could not start a
-    # program cut short on the full drive; Windows says nothing there.
-    grep -v '^wine: failed to start ' "$TMPDIR/err" >"$TMPDIR/suite-err"
+    # program cut short on the full drive, and its loader why; Windows says
+    # nothing there.
+    grep -vE '^(wine: failed to start |[0-9a-f]+:err:module:)' "$TMPDIR/err" >"$TMPDIR/suite-err"
     mv "$TMPDIR/suite-err" "$TMPDIR/err"
     grep -q '^\[  FAILED  \]' "$TMPDIR/out" || fail "no case failed as the drive filled: $(cat "$TMPDIR/out")"
     expect_refusal "with the drive filling during the run" "main6_tests: TestPackage/IncompletePackage." \

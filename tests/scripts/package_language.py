@@ -6,11 +6,13 @@ Japanese can be, in a new Wine prefix that speaks the language. The suite
 must pass there and write a sound report; the prefix must prompt otherwise
 than it does in C.UTF-8, or the run would prove nothing of the language.
 
-usage: package_language.py LANGUAGE RECORD UNPACK SESSION WINE64 WINESERVER DLL_OVERRIDES
+usage: package_language.py LANGUAGE RECORD UNPACK SESSION WINE64 WINESERVER
 
 RECORD is the package step's package-check.json, from which the test
 package is the one whose run passed cases; UNPACK is unpack-archive.py and
-SESSION wine_session.sh, which start and end the prefix's session.
+SESSION wine_session.sh, which start and end the prefix's session. The
+rest of Wine's environment (WINEDEBUG, ...) is the one of every Wine run,
+the build's WINE_ENVIRONMENT, which CTest sets.
 """
 
 import json
@@ -52,9 +54,9 @@ def pause_prompt(environment):
 
 
 def main():
-    if len(sys.argv) != 8:
+    if len(sys.argv) != 7:
         raise SystemExit(__doc__.strip())
-    language, record, unpack, session, wine64, wineserver, overrides = sys.argv[1:]
+    language, record, unpack, session, wine64, wineserver = sys.argv[1:]
     if not generated(language):
         name = language.replace(".UTF-8", "")
         fail(f"the locale {language} is not generated here; as root, on Debian: "
@@ -64,8 +66,7 @@ def main():
     top = os.path.basename(package).removesuffix(".zip")
 
     scratch = tempfile.mkdtemp(prefix="main6-language-")
-    environment = dict(os.environ, LC_ALL=language, WINEPREFIX=os.path.join(scratch, "prefix"),
-                       WINEDEBUG="-all", WINEDLLOVERRIDES=overrides, WINE64=wine64)
+    environment = dict(os.environ, LC_ALL=language, WINEPREFIX=os.path.join(scratch, "prefix"), WINE64=wine64)
     started = False
     try:
         unpacked = os.path.join(scratch, "用户 😀 Zoë", "文書" * 24, "ドキュメント" * 8)
