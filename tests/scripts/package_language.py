@@ -58,10 +58,8 @@ def main():
         raise SystemExit(__doc__.strip())
     language, record, unpack, session, wine64, wineserver = sys.argv[1:]
     if not generated(language):
-        name = language.replace(".UTF-8", "")
-        fail(f"the locale {language} is not generated here; as root, on Debian: "
-             f"sed -i 's/^# *{language} UTF-8/{language} UTF-8/' /etc/locale.gen && locale-gen "
-             f"(or localedef -i {name} -f UTF-8 {language})")
+        fail(f"the locale {language} is not generated here; bash .ci/run windows-languages generates "
+             f"the languages of cases/languages.txt, as root or with sudo")
     package, suite = test_package(record)
     top = os.path.basename(package).removesuffix(".zip")
 
