@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The system's separator of folders: a backslash on Windows.
+extern const char path_separator;
+
 // The test program's own folder.
 std::string test_directory();
 

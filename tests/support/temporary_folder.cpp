@@ -1,32 +1,8 @@
 #include "temporary_folder.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <iomanip>
 #include <iterator>
 #include <numeric>
-#include <sstream>
-#include <stdexcept>
-
-#ifdef _WIN32
-#include "native_text.hpp"
-#else
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#endif
-
-const std::vector<std::string>& temporary_variables()
-{
-#ifdef _WIN32
-    static const std::vector<std::string> variables{"TMP", "TEMP"};
-#else
-    static const std::vector<std::string> variables{"TMPDIR"};
-#endif
-    return variables;
-}
 
 std::string temporary_variables_named()
 {
@@ -45,90 +21,3 @@ Environment temporary_folder_at(const std::string& folder)
     });
     return changes;
 }
-
-#ifdef _WIN32
-namespace {
-
-// The temporary folder, ending in a backslash, however long it is.
-std::wstring temporary_folder()
-{
-    std::wstring folder(MAX_PATH + 1, L'\0');
-    for (;;) {
-        const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
-        if (length == 0) {
-            throw std::runtime_error("cannot find the temporary folder: " + describe_error(GetLastError()));
-        }
-        if (length < folder.size()) {
-            folder.resize(length);
-            return folder;
-        }
-        folder.resize(length + 1);
-    }
-}
-
-// Eight hex digits, however small the number: every name is as long as
-// the next, so that one file is as deep as any other.
-std::wstring hex_digits(std::uint32_t number)
-{
-    constexpr int digits = 8;
-    std::wostringstream text;
-    text << std::hex << std::setfill(L'0') << std::setw(digits) << number;
-    return text.str();
-}
-
-} // namespace
-
-// The stem, this process's id and a count. CREATE_NEW never opens a file
-// that is there already, left by an earlier process of the same id. Not
-// GetTempFileNameW, which cuts the folder to MAX_PATH - 14 characters, and
-// under Wine reports a file made that it could not make.
-std::pair<HANDLE, std::string> create_unique_file(const std::string& stem, DWORD attributes)
-{
-    static std::uint32_t count = 0;
-    const std::wstring folder = temporary_folder();
-    for (;;) {
-        const std::wstring path = folder + widen(stem) + L"-" + hex_digits(GetCurrentProcessId()) + L"-" +
-                                  hex_digits(++count) + L".tmp";
-        HANDLE handle =
-            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, CREATE_NEW, attributes, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            return {handle, narrow(path)};
-        }
-        const DWORD code = GetLastError();
-        if (code != ERROR_FILE_EXISTS) {
-            throw std::runtime_error("cannot make a file in the temporary folder " + narrow(folder) + ": " +
-                                     describe_error(code));
-        }
-    }
-}
-
-std::string make_unique_file(const std::string& stem)
-{
-    const auto [handle, path] = create_unique_file(stem, FILE_ATTRIBUTE_NORMAL);
-    CloseHandle(handle);
-    return path;
-}
-
-std::size_t unique_name_length(const std::string& stem)
-{
-    return widen(stem + "-00000000-00000000.tmp").size();
-}
-#else
-std::string make_unique_file(const std::string& stem)
-{
-    const char* const variable = std::getenv(temporary_variables().front().c_str());
-    const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
-    std::string path = directory + "/" + stem + "-XXXXXX";
-    const int descriptor = mkstemp(path.data());
-    if (descriptor == -1) {
-        const int error = errno;
-        throw std::runtime_error("cannot make a file in the temporary folder " + directory + ": " +
-                                 std::strerror(error));
-    }
-    close(descriptor);
-    return path;
-}
-
-std::size_t unique_name_length(const std::string& stem) { return stem.size() + std::strlen("-XXXXXX"); }
-#endif

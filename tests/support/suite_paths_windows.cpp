@@ -1,0 +1,15 @@
+// Paths on Windows: UTF-16 for the system, backslashes, programs in .exe.
+
+#include "suite_paths.hpp"
+
+#include "native_text.hpp"
+
+const char path_separator = '\\';
+
+std::string test_directory() { return utf8_path(std::filesystem::path(module_path()).parent_path()); }
+
+std::string program_file(const std::string& name) { return name + ".exe"; }
+
+std::filesystem::path native_path(const std::string& path) { return {widen(path)}; }
+
+std::string utf8_path(const std::filesystem::path& path) { return narrow(path.wstring()); }
