@@ -6,9 +6,12 @@
 #include "case_names.hpp"
 #include "child_process.hpp"
 #include "file_text.hpp"
-#include "native_text.hpp"
 #include "scratch.hpp"
 #include "suite_paths.hpp"
+
+#ifdef _WIN32
+#include "native_text_windows.hpp"
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

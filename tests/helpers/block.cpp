@@ -13,7 +13,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include "native_text.hpp"
+#include "native_text_windows.hpp"
 
 #include <system_error>
 #else

@@ -9,7 +9,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "native_text.hpp"
+#include "native_text_windows.hpp"
 
 #include <windows.h>
 #else

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -36,19 +35,6 @@ std::string read_all(std::FILE* file)
         throw std::runtime_error(std::string("cannot read back a temporary file: ") + std::strerror(error));
     }
     return text;
-}
-
-bool same_name(const std::string& name, const std::string& other)
-{
-#ifdef _WIN32
-    return name.size() == other.size() &&
-           std::equal(name.begin(), name.end(), other.begin(), [](char left, char right) {
-               return std::toupper(static_cast<unsigned char>(left)) ==
-                      std::toupper(static_cast<unsigned char>(right));
-           });
-#else
-    return name == other;
-#endif
 }
 
 } // namespace child_process_detail

@@ -326,3 +326,8 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     return {exit_code, read_all(out.get()), read_all(err.get()), timed_out};
 }
+
+bool child_process_detail::same_name(const std::string& name, const std::string& other)
+{
+    return name == other;
+}

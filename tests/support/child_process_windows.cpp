@@ -4,8 +4,8 @@
 
 #include "child_process.hpp"
 #include "child_process_detail.hpp"
-#include "native_text.hpp"
-#include "temporary_folder.hpp"
+#include "native_text_windows.hpp"
+#include "temporary_folder_windows.hpp"
 
 #include <windows.h>
 
@@ -13,6 +13,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -384,4 +385,14 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     // The job's handle closes as this returns, and with it ends whatever the
     // child left running.
     return {static_cast<int>(status), read_all(out.get()), read_all(err.get()), timed_out};
+}
+
+// Windows' variable names do not tell case apart.
+bool child_process_detail::same_name(const std::string& name, const std::string& other)
+{
+    return name.size() == other.size() &&
+           std::equal(name.begin(), name.end(), other.begin(), [](char left, char right) {
+               return std::toupper(static_cast<unsigned char>(left)) ==
+                      std::toupper(static_cast<unsigned char>(right));
+           });
 }

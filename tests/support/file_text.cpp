@@ -14,19 +14,3 @@ std::string read_file(const std::string& path)
     }
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
-
-std::string as_console_text(const std::string& text)
-{
-#ifdef _WIN32
-    std::string crlf;
-    for (const char character : text) {
-        if (character == '\n') {
-            crlf += '\r';
-        }
-        crlf += character;
-    }
-    return crlf;
-#else
-    return text;
-#endif
-}

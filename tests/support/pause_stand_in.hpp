@@ -1,7 +1,6 @@
 #pragma once
 
 #include "child_process.hpp"
-#include "native_text.hpp"
 #include "pause_line.hpp"
 #include "scoped_state.hpp"
 #include "scratch.hpp"
@@ -29,34 +28,11 @@ struct PauseSetup {
 
 inline std::string stand_in_directory() { return test_file("stand-in"); }
 
-#ifdef _WIN32
-// system() starts the interpreter that COMSPEC names, with "/c pause". The C
-// runtime reads COMSPEC in the ANSI code page, which cannot spell every
-// folder that a user has ("C:\Users\Zoë Ωmega"): the stand-in goes by a name
-// relative to its own directory, and the process that pauses runs there.
-inline PauseSetup pause_stand_in(const char* status, const std::optional<std::string>& log = std::nullopt)
-{
-    return {{{"COMSPEC", ".\\pause.exe"}, {"PAUSE_STATUS", status}, {"PAUSE_LOG", log}},
-            stand_in_directory()};
-}
-// When COMSPEC names no program, Windows' C runtime looks for cmd.exe in the
-// current directory and then on PATH (Wine's does not): neither finds one.
-inline PauseSetup pause_missing()
-{
-    return {{{"COMSPEC", "C:\\nonexistent\\cmd.exe"}, {"PATH", "C:\\nonexistent"}}, ""};
-}
-#else
-// The shell behind system() looks "pause" up on PATH.
-inline PauseSetup pause_stand_in(const char* status, const std::optional<std::string>& log = std::nullopt)
-{
-    const char* const path = std::getenv("PATH");
-    return {{{"PATH", stand_in_directory() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
-             {"PAUSE_STATUS", status},
-             {"PAUSE_LOG", log}},
-            ""};
-}
-inline PauseSetup pause_missing() { return {{{"PATH", "/nonexistent"}}, ""}; }
-#endif
+// The stand-in for the pause that system("pause") runs, which `status` it
+// is to end with, and where it notes each call, if anywhere.
+PauseSetup pause_stand_in(const char* status, const std::optional<std::string>& log = std::nullopt);
+// A pause that the interpreter cannot run: no program there to run.
+PauseSetup pause_missing();
 
 // Makes system("pause") in this process harmless while it lives: the
 // stand-in answers it and notes each call in a file of its own, away from

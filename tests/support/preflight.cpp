@@ -4,7 +4,7 @@
 #include "preflight.hpp"
 
 #include "child_process.hpp"
-#include "native_text.hpp"
+#include "preflight_detail.hpp"
 #include "scoped_state.hpp"
 #include "scratch.hpp"
 #include "suite_paths.hpp"
@@ -24,24 +24,9 @@
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a program, then why it did not start
 std::string start_failure(const std::string& program, const std::string& reason)
 {
-#ifdef _WIN32
-    // However the start failed, at this length the folder is why: Windows
-    // starts no program by a path of MAX_PATH characters or more unless it
-    // has been told to allow long paths. The path is said once: the
-    // runner's reason names it too.
-    if (const std::size_t length = widen(program).size(); length >= MAX_PATH) {
-        const std::string named = "cannot start " + program;
-        std::string why = reason.compare(0, named.size(), named) == 0 ? reason.substr(named.size()) : reason;
-        why.erase(0, why.find_first_not_of(": "));
-        return "this folder is too deep for Windows: it cannot start " + program + ", a path of " +
-               std::to_string(length) + " characters, where Windows starts a program by a path of at most " +
-               std::to_string(MAX_PATH - 1) + " (MAX_PATH) (" + why +
-               "). Unpack the test package nearer the root of the drive, as in C:\\main6-tests, and run "
-               "main6_tests.exe there.";
+    if (std::string why = too_deep_to_start(program, reason); !why.empty()) {
+        return why;
     }
-#else
-    static_cast<void>(program);
-#endif
     return "cannot start the programs beside it: " + reason;
 }
 
@@ -196,88 +181,6 @@ std::optional<std::uintmax_t> bytes_held(std::uintmax_t size)
     return unknown || taken >= size ? 0 : taken;
 }
 
-#ifdef _WIN32
-// The temporary folder as the first of the variables that Windows reads
-// for it names it, or nothing where none is set.
-std::wstring named_temporary_folder()
-{
-    std::vector<std::string> variables = temporary_variables();
-    variables.emplace_back("USERPROFILE");
-    for (const std::string& variable : variables) {
-        const std::wstring name = widen(variable);
-        std::wstring value(GetEnvironmentVariableW(name.c_str(), nullptr, 0), L'\0');
-        const DWORD length =
-            GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
-        if (length > 0 && length < value.size()) {
-            value.resize(length);
-            return value;
-        }
-    }
-    return {};
-}
-
-// Slips in naming the temporary folder, said as they are, where Windows
-// would tell only that the name is invalid or the path not found, or the
-// cases would fail one by one: quotes, as people type them after set in a
-// command prompt, which keeps them as part of the name; a relative path;
-// and a file where the folder should be.
-std::string temporary_folder_misnamed()
-{
-    const std::wstring folder = named_temporary_folder();
-    if (folder.find(L'"') != std::wstring::npos) {
-        return "the temporary folder " + narrow(folder) +
-               " is named in quotes, which Windows takes as part of its name: remove the quotes from " +
-               temporary_variables_named() + R"(, as in set TEMP=C:\Users\me\Temp.)";
-    }
-    if (!folder.empty() && std::filesystem::path(folder).is_relative()) {
-        return "the temporary folder " + narrow(folder) +
-               " is named by a relative path, which each program of the cases would take from a folder "
-               "of its own. Set " +
-               temporary_variables_named() + R"( to a full path, as in C:\Users\me\Temp.)";
-    }
-    std::error_code error;
-    if (std::filesystem::is_regular_file(std::filesystem::path(folder), error)) {
-        return "the temporary folder " + narrow(folder) + " is a file, not a folder. Set " +
-               temporary_variables_named() + " to a folder where files can be made.";
-    }
-    return {};
-}
-
-// A temporary folder too long for the cases, as the variables name it.
-std::string temporary_folder_too_long()
-{
-    std::wstring folder = named_temporary_folder();
-    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) {
-        folder.pop_back();
-    }
-    if (folder.size() <= longest_temporary_folder()) {
-        return {};
-    }
-    return "the temporary folder " + narrow(folder) + " is " + std::to_string(folder.size()) +
-           " characters long, and the cases need one of at most " +
-           std::to_string(longest_temporary_folder()) + ", since Windows starts no program by a path of " +
-           std::to_string(MAX_PATH) + " characters or more. Set " + temporary_variables_named() +
-           " to a shorter folder.";
-}
-#else
-std::string temporary_folder_too_long() { return {}; }
-#endif
-
-// The longest name of the files that the cases copy into folders of
-// their own, as the package holds them.
-std::string longest_package_name()
-{
-    std::vector<std::string> files = suite_files();
-    files.push_back(program_file("main6_tests"));
-    std::string longest;
-    for (const std::string& file : files) {
-        if (native_path(file).native().size() > native_path(longest).native().size()) {
-            longest = file;
-        }
-    }
-    return native_name(longest);
-}
-
 // Why the cases could not start the programs that they copy into a
 // folder of their own in the temporary folder, or nothing: a copy of
 // main6, by the longest name of the package's files, is started there.
@@ -300,14 +203,18 @@ std::string copy_cannot_start()
 
 } // namespace
 
-#ifdef _WIN32
-std::size_t longest_temporary_folder()
+std::string longest_package_name()
 {
-    const std::size_t deepest =
-        1 + ScratchFolder::name_length() + 1 + native_path(longest_package_name()).native().size();
-    return MAX_PATH - 1 - deepest;
+    std::vector<std::string> files = suite_files();
+    files.push_back(program_file("main6_tests"));
+    std::string longest;
+    for (const std::string& file : files) {
+        if (native_path(file).native().size() > native_path(longest).native().size()) {
+            longest = file;
+        }
+    }
+    return native_name(longest);
 }
-#endif
 
 std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
                                            const std::function<bool(const std::filesystem::path&)>& there)
@@ -365,16 +272,9 @@ std::string suite_cannot_run()
                ". Extract the whole package (in Explorer: right click, Extract All...) and run " +
                program_file("main6_tests") + " in the folder that it makes.";
     }
-#ifdef _WIN32
     if (std::string why = temporary_folder_misnamed(); !why.empty()) {
         return why;
     }
-    // Next, since Windows does not even tell a temporary folder of MAX_PATH
-    // characters or more.
-    if (named_temporary_folder().size() >= MAX_PATH) {
-        return temporary_folder_too_long();
-    }
-#endif
     std::string temporary;
     try {
         temporary = temporary_folder_named();

@@ -4,10 +4,8 @@
 // scope and put back at its end.
 
 #include "child_process.hpp"
-#include "native_text.hpp"
 #include "suite_paths.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,33 +13,11 @@
 
 // A variable of this very process's environment, or nothing where it is
 // not set.
-inline std::optional<std::string> environment_variable(const std::string& name)
-{
-#ifdef _WIN32
-    const wchar_t* const value = _wgetenv(widen(name).c_str());
-    return value != nullptr ? std::optional<std::string>(narrow(value)) : std::nullopt;
-#else
-    const char* const value = std::getenv(name.c_str());
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-#endif
-}
+std::optional<std::string> environment_variable(const std::string& name);
 
 // Sets a variable of this very process's environment, or removes it, for
 // the programs that it starts too.
-inline void set_environment_variable(const std::string& name, const std::optional<std::string>& value)
-{
-#ifdef _WIN32
-    // An empty value removes the variable. The wide call keeps the C
-    // runtime's copies and the process's own environment alike.
-    _wputenv_s(widen(name).c_str(), value ? widen(*value).c_str() : L"");
-#else
-    if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-    } else {
-        unsetenv(name.c_str());
-    }
-#endif
-}
+void set_environment_variable(const std::string& name, const std::optional<std::string>& value);
 
 // Applies environment changes to this very process for its lifetime, and
 // then puts back what was there.

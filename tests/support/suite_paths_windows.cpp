@@ -2,7 +2,7 @@
 
 #include "suite_paths.hpp"
 
-#include "native_text.hpp"
+#include "native_text_windows.hpp"
 
 const char path_separator = '\\';
 

@@ -10,12 +10,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <utility>
-#endif
-
 // The variables that name the temporary folder, as a user sets them: TMP
 // and TEMP on Windows, TMPDIR elsewhere.
 const std::vector<std::string>& temporary_variables();
@@ -34,8 +28,3 @@ std::string make_unique_file(const std::string& stem);
 // The length, in characters, of every name that make_unique_file makes
 // from `stem`: the same for each.
 std::size_t unique_name_length(const std::string& stem);
-
-#ifdef _WIN32
-// The same, open with the attributes given: the caller owns the handle.
-std::pair<HANDLE, std::string> create_unique_file(const std::string& stem, DWORD attributes);
-#endif

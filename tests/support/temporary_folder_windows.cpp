@@ -1,9 +1,9 @@
 // The temporary folder on Windows: TMP or TEMP, as GetTempPathW reads
 // them, and files of names as long as each other.
 
-#include "temporary_folder.hpp"
+#include "temporary_folder_windows.hpp"
 
-#include "native_text.hpp"
+#include "native_text_windows.hpp"
 
 #include <cstdint>
 #include <iomanip>

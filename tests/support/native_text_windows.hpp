@@ -4,7 +4,6 @@
 // every letter outside the code page ("Zo? Omega"): the tests keep UTF-8 and
 // convert at each call.
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include <cwctype>
@@ -76,4 +75,3 @@ inline std::wstring module_path()
         path.resize(2 * path.size());
     }
 }
-#endif
