@@ -43,10 +43,8 @@ unusual_folder() {
 # shellcheck disable=SC2034 # for the scripts that source this
 readonly no_locale=(env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES)
 
-# What the package step of a build tree made and checked, from the record
-# that it writes beside the packages once every run passed
-# (packaging/package-run.cmake): each package's name and what its run showed,
-# a tab between them.
+# What the package step of the build tree $1 recorded, as record.py lists
+# it.
 recorded() {
     python3 "$(dirname "${BASH_SOURCE[0]}")/record.py" "$1/package-check.json" ||
         fail "$1 holds no record of a package step"

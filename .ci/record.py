@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Lists the packages that a package step recorded (package-check.json),
-each as its name and what its run showed, a tab between them; fails on a
-record that lists none.
+"""Lists the packages that a package step recorded in package-check.json,
+which it writes beside them once every run passed
+(packaging/package-run.cmake): each as its name and what its run from the
+unpacked folder showed, a tab between them. Fails on a record that lists
+none.
 
 usage: record.py RECORD
 """
