@@ -132,9 +132,9 @@ if [ "$mode" = filling ]; then
     kill "$filler"
     wait
     # Wine says on the suite's standard error where it could not start a
-    # program cut short on the full drive, and its loader why; Windows says
-    # nothing there.
-    grep -vE '^(wine: failed to start |[0-9a-f]+:err:module:)' "$TMPDIR/err" >"$TMPDIR/suite-err"
+    # program cut short on the full drive, and its error channels why;
+    # Windows says nothing there.
+    grep -vE '^(wine: failed to start |[0-9a-f]+:err:)' "$TMPDIR/err" >"$TMPDIR/suite-err"
     mv "$TMPDIR/suite-err" "$TMPDIR/err"
     grep -q '^\[  FAILED  \]' "$TMPDIR/out" || fail "no case failed as the drive filled: $(cat "$TMPDIR/out")"
     expect_refusal "with the drive filling during the run" "main6_tests: TestPackage/IncompletePackage." \
