@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
+#include "preflight_windows.hpp"
+
 #include <windows.h>
 #endif
 

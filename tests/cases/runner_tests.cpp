@@ -10,6 +10,7 @@
 #include "suite_paths.hpp"
 
 #ifdef _WIN32
+#include "child_process_windows.hpp"
 #include "native_text_windows.hpp"
 #endif
 

@@ -61,10 +61,3 @@ ChildResult run_child(const std::string& program, const ChildOptions& options = 
 // the other: the last change of a variable wins, and a removal removes every
 // entry of that name. Windows spells a name in any case, POSIX in one.
 std::vector<std::string> merged_environment(std::vector<std::string> variables, const Environment& changes);
-
-#ifdef _WIN32
-// The command line that CreateProcess gets: the program in quotes, then each
-// argument quoted so that CommandLineToArgvW, and the C runtime's own
-// parser, read it back unchanged.
-std::wstring command_line(const std::string& program, const std::vector<std::string>& args);
-#endif

@@ -2,7 +2,7 @@
 // that a path or a variable in any letters arrives as it is; a job that ends
 // everything the child started; temporary files for its output.
 
-#include "child_process.hpp"
+#include "child_process_windows.hpp"
 #include "child_process_detail.hpp"
 #include "native_text_windows.hpp"
 #include "temporary_folder_windows.hpp"

@@ -1,19 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-
-#ifdef _WIN32
-// The longest temporary folder, in characters, in which the cases can copy
-// the package's files into folders of their own and start them there:
-// Windows copies and starts nothing by a path of MAX_PATH characters or
-// more.
-std::size_t longest_temporary_folder();
-#endif
 
 // What a user is told when a program of the suite could not be started:
 // from a folder so deep that Windows cannot start it, that it is too deep.

@@ -1,9 +1,10 @@
 // The check before the cases, where Windows differs: its limit on a
 // path's length, and the slips in naming its temporary folder.
 
-#include "preflight.hpp"
+#include "preflight_windows.hpp"
 
 #include "native_text_windows.hpp"
+#include "preflight.hpp"
 #include "preflight_detail.hpp"
 #include "scratch.hpp"
 #include "suite_paths.hpp"
