@@ -236,15 +236,46 @@ std::size_t letters_of(const std::string& text)
 }
 
 #ifdef _WIN32
-// A folder of `letters` letters in a scratch folder, as the temporary
-// folder of a child, or nothing where the scratch folder is too long for it.
-std::string folder_of_letters(const ScratchFolder& scratch, std::size_t letters)
-{
-    if (letters_of(scratch.path()) + 1 >= letters) {
-        return {};
+// A folder of the case's own in which a child's temporary folder of a
+// given length can be made: its scratch folder, or where that is too long
+// already, a new folder at the root of the same drive. It goes with the
+// case; failing to make one, it throws.
+class RoomForALongFolder {
+public:
+    explicit RoomForALongFolder(std::size_t letters) : path_(scratch_.path())
+    {
+        if (letters_of(path_) + 1 < letters) {
+            return;
+        }
+        const std::string root = utf8_path(native_path(path_).root_path());
+        path_ = join_path(root, "main6-long-" + std::to_string(std::random_device()()));
+        make_new_folder(path_);
+        at_the_root_ = true;
     }
-    return join_path(scratch.path(), std::string(letters - letters_of(scratch.path()) - 1, 'a'));
-}
+    ~RoomForALongFolder()
+    {
+        if (at_the_root_) {
+            try {
+                remove_folder(path_);
+            } catch (const std::runtime_error& error) {
+                ADD_FAILURE() << error.what();
+            }
+        }
+    }
+    RoomForALongFolder(const RoomForALongFolder&) = delete;
+    RoomForALongFolder& operator=(const RoomForALongFolder&) = delete;
+
+    // The folder of `letters` letters, not made.
+    [[nodiscard]] std::string folder_of(std::size_t letters) const
+    {
+        return join_path(path_, std::string(letters - letters_of(path_) - 1, 'a'));
+    }
+
+private:
+    ScratchFolder scratch_;
+    std::string path_;
+    bool at_the_root_ = false;
+};
 
 struct LengthCase : NamedCase<LengthCase> {
     std::size_t over; // letters more than the limit
@@ -259,12 +290,9 @@ class LongTemporaryFolder : public testing::TestWithParam<LengthCase> {};
 // more.
 TEST_P(LongTemporaryFolder, IsNamedWithTheLimitOnceAndExitsOne)
 {
-    const ScratchFolder scratch;
     const std::size_t letters = longest_temporary_folder() + GetParam().over;
-    const std::string folder = folder_of_letters(scratch, letters);
-    if (folder.empty()) {
-        GTEST_SKIP() << "the temporary folder is too long to make one of " << letters << " letters in it";
-    }
+    const RoomForALongFolder room(letters);
+    const std::string folder = room.folder_of(letters);
     if (GetParam().made) {
         std::filesystem::create_directories(native_path(folder));
     }
@@ -293,11 +321,8 @@ INSTANTIATE_TEST_SUITE_P(TestPackage, LongTemporaryFolder,
 // from the deepest folders pass.
 TEST(TestPackage, RunsTheDeepestCasesFromATemporaryFolderAtTheLimit)
 {
-    const ScratchFolder scratch;
-    const std::string folder = folder_of_letters(scratch, longest_temporary_folder());
-    if (folder.empty()) {
-        GTEST_SKIP() << "the temporary folder is too long to make one of the limit's length in it";
-    }
+    const RoomForALongFolder room(longest_temporary_folder());
+    const std::string folder = room.folder_of(longest_temporary_folder());
     std::filesystem::create_directories(native_path(folder));
     ChildOptions options;
     options.args = {"--gtest_filter=TestPackage/IncompletePackage.*:TestPackage/SuiteAlone.*:"
