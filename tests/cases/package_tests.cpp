@@ -40,6 +40,16 @@ void expect_one_line(const std::string& said, const std::string& start, const st
         << said;
 }
 
+// A run of the suite as a child in which every case passed, as its summary
+// `passed` says, with nothing on standard error and status 0.
+void expect_passed(const ChildResult& run, const std::string& passed)
+{
+    EXPECT_NE(run.out.find(passed), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
 // A copy of the suite in a folder of its own, with the files of its package
 // that are named.
 class SuiteCopy {
@@ -331,10 +341,7 @@ TEST(TestPackage, RunsTheDeepestCasesFromATemporaryFolderAtTheLimit)
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_NE(run.out.find("[  PASSED  ] 9 tests."), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    expect_passed(run, "[  PASSED  ] 9 tests.");
 }
 
 enum class Slip { quoted, relative, file };
@@ -424,10 +431,7 @@ TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_NE(run.out.find("[  PASSED  ]"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    expect_passed(run, "[  PASSED  ]");
     std::error_code error;
     EXPECT_TRUE(std::filesystem::is_regular_file(native_path(join_path(folder, "report.xml")), error))
         << "no report where the child was to run: " << folder;
