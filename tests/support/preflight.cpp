@@ -64,6 +64,15 @@ std::optional<std::uintmax_t> room_in(const std::string& folder)
     return available;
 }
 
+// Every file of the test package: the suite, and all that it needs beside
+// it.
+std::vector<std::string> package_files()
+{
+    std::vector<std::string> files = suite_files();
+    files.push_back(program_file("main6_tests"));
+    return files;
+}
+
 // Windows' own reasons end in a full stop, where the suite goes on.
 std::string without_full_stop(std::string why)
 {
@@ -205,10 +214,8 @@ std::string copy_cannot_start()
 
 std::string longest_package_name()
 {
-    std::vector<std::string> files = suite_files();
-    files.push_back(program_file("main6_tests"));
     std::string longest;
-    for (const std::string& file : files) {
+    for (const std::string& file : package_files()) {
         if (native_path(file).native().size() > native_path(longest).native().size()) {
             longest = file;
         }
@@ -231,9 +238,7 @@ std::uintmax_t room_needed()
     // A case makes one copy of the package at a time, and small files.
     constexpr std::uintmax_t small_files = std::uintmax_t{1} << 20U;
     std::uintmax_t needed = small_files;
-    std::vector<std::string> files = suite_files();
-    files.push_back(program_file("main6_tests"));
-    for (const std::string& name : files) {
+    for (const std::string& name : package_files()) {
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(native_path(test_file(name)), error);
         needed += error ? 0 : size;
