@@ -9,6 +9,13 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace {
+
+// What mkstemp makes unique.
+const char* const unique_suffix = "-XXXXXX";
+
+} // namespace
+
 const std::vector<std::string>& temporary_variables()
 {
     static const std::vector<std::string> variables{"TMPDIR"};
@@ -19,7 +26,7 @@ std::string make_unique_file(const std::string& stem)
 {
     const char* const variable = std::getenv(temporary_variables().front().c_str());
     const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
-    std::string path = directory + "/" + stem + "-XXXXXX";
+    std::string path = directory + "/" + stem + unique_suffix;
     const int descriptor = mkstemp(path.data());
     if (descriptor == -1) {
         const int error = errno;
@@ -30,4 +37,4 @@ std::string make_unique_file(const std::string& stem)
     return path;
 }
 
-std::size_t unique_name_length(const std::string& stem) { return stem.size() + std::strlen("-XXXXXX"); }
+std::size_t unique_name_length(const std::string& stem) { return stem.size() + std::strlen(unique_suffix); }

@@ -45,9 +45,15 @@ std::wstring hex_digits(std::uint32_t number)
     return text.str();
 }
 
+// The stem, a process's id and a count.
+std::wstring unique_name(const std::string& stem, std::uint32_t process, std::uint32_t count)
+{
+    return widen(stem) + L"-" + hex_digits(process) + L"-" + hex_digits(count) + L".tmp";
+}
+
 } // namespace
 
-// The stem, this process's id and a count. CREATE_NEW never opens a file
+// This process's id and a count. CREATE_NEW never opens a file
 // that is there already, left by an earlier process of the same id. Not
 // GetTempFileNameW, which cuts the folder to MAX_PATH - 14 characters, and
 // under Wine reports a file made that it could not make.
@@ -56,8 +62,7 @@ std::pair<HANDLE, std::string> create_unique_file(const std::string& stem, DWORD
     static std::uint32_t count = 0;
     const std::wstring folder = temporary_folder();
     for (;;) {
-        const std::wstring path = folder + widen(stem) + L"-" + hex_digits(GetCurrentProcessId()) + L"-" +
-                                  hex_digits(++count) + L".tmp";
+        const std::wstring path = folder + unique_name(stem, GetCurrentProcessId(), ++count);
         HANDLE handle =
             CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, CREATE_NEW, attributes, nullptr);
@@ -79,7 +84,4 @@ std::string make_unique_file(const std::string& stem)
     return path;
 }
 
-std::size_t unique_name_length(const std::string& stem)
-{
-    return widen(stem + "-00000000-00000000.tmp").size();
-}
+std::size_t unique_name_length(const std::string& stem) { return unique_name(stem, 0, 0).size(); }
