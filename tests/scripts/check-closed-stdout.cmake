@@ -6,8 +6,16 @@
 #
 #   cmake -DPROGRAM=... -DWATCH=... -DEXPECTED=... -DLOG=... -P check-closed-stdout.cmake
 file(REMOVE ${LOG})
-execute_process(COMMAND env LD_PRELOAD=${WATCH} MAIN6_STDOUT_WATCH=${LOG} ${PROGRAM} INPUT_FILE /dev/null
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+# LD_PRELOAD splits its list at spaces, which a clone's path may have: the
+# watch goes by its name, and the loader finds it on LD_LIBRARY_PATH, a list
+# split at colons alone.
+cmake_path(GET WATCH PARENT_PATH watch_folder)
+cmake_path(GET WATCH FILENAME watch_name)
+if(watch_folder MATCHES ":")
+  message(FATAL_ERROR "the watch's folder ${watch_folder} has a colon, which LD_LIBRARY_PATH cannot hold")
+endif()
+execute_process(COMMAND env LD_LIBRARY_PATH=${watch_folder} LD_PRELOAD=${watch_name} MAIN6_STDOUT_WATCH=${LOG}
+                        ${PROGRAM} INPUT_FILE /dev/null OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 file(READ ${EXPECTED} expected)
 set(log "")
 if(EXISTS ${LOG})
