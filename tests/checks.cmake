@@ -23,17 +23,22 @@ if(MAIN6_INSTRUMENTATION MATCHES "-fsanitize=address,undefined")
   endforeach()
 endif()
 
-# A developers' build that compiles GoogleTest itself: warnings are errors
-# on the project's code alone. A build that a user runs never stops on a
-# warning.
-if(BUILD_TESTING AND CMAKE_COMPILE_WARNING_AS_ERROR AND GOOGLETEST_SOURCE_DIR AND NOT CMAKE_CXX_CLANG_TIDY)
-  add_test(NAME build.WarningsAreErrorsOnTheProjectsCodeAlone
-           COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTRICT=ON
-                   -DGOOGLETEST_DIR=${GOOGLETEST_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-werror.cmake)
-elseif(BUILD_TESTING AND NOT CMAKE_COMPILE_WARNING_AS_ERROR AND CMAKE_EXPORT_COMPILE_COMMANDS)
-  add_test(NAME build.WarningsAreNeverErrors
-           COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTRICT=OFF
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-werror.cmake)
+# Where warnings are errors, read from the compile lines: in a build of a
+# developers' preset, which names itself (MAIN6_DEVELOPERS_PRESET), on every
+# line of the project's own code and on none of GoogleTest's, where the build
+# compiles it; in a build that a user runs, on no line, so that a newer
+# compiler's new warning never stops it.
+if(BUILD_TESTING AND CMAKE_EXPORT_COMPILE_COMMANDS)
+  if(MAIN6_DEVELOPERS_PRESET)
+    add_test(NAME build.WarningsAreErrorsOnTheProjectsCodeAlone
+             COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                     -DPRESET=${MAIN6_DEVELOPERS_PRESET} -DGOOGLETEST_DIR=${GOOGLETEST_SOURCE_DIR}
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-werror.cmake)
+  else()
+    add_test(NAME build.WarningsAreNeverErrors
+             COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-werror.cmake)
+  endif()
 endif()
 
 # The coverage build: counts start from nothing before the first test, and

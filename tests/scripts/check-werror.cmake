@@ -1,16 +1,16 @@
 # Where warnings are errors, read from a build's compile_commands.json. In a
-# developers' build that compiles GoogleTest itself (STRICT=ON, the test of
-# such a build): on every C++ line of the project's own code, and never on
-# GoogleTest's, which is third-party code. In a build that a user runs
-# (STRICT=OFF, the test of a build without warnings as errors): on no line.
+# build of the developers' preset PRESET: on every C++ line of the project's
+# own code, and, where the build compiles GoogleTest from GOOGLETEST_DIR,
+# never on GoogleTest's, which is third-party code. In a build that a user
+# runs (no PRESET): on no line.
 #
-#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=ON -DGOOGLETEST_DIR=... -P check-werror.cmake
-#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DSTRICT=OFF -P check-werror.cmake
+#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DPRESET=dev [-DGOOGLETEST_DIR=...] -P check-werror.cmake
+#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -P check-werror.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${BINARY_DIR}/compile_commands.json" database)
 string(JSON entries LENGTH "${database}")
 math(EXPR last "${entries} - 1")
-if(STRICT)
+if(GOOGLETEST_DIR)
   file(REAL_PATH "${GOOGLETEST_DIR}" googletest)
 endif()
 file(REAL_PATH "${SOURCE_DIR}" source)
@@ -25,14 +25,11 @@ foreach(index RANGE ${last})
     continue() # a resource, which the resource compiler takes
   endif()
   string(FIND "${command}" " -Werror" werror)
-  if(NOT STRICT)
-    math(EXPR own "${own} + 1")
-    if(NOT werror EQUAL -1)
-      message(FATAL_ERROR "${path} builds with -Werror, in a build that a user runs")
-    endif()
-    continue()
+  if(GOOGLETEST_DIR)
+    cmake_path(IS_PREFIX googletest "${path}" in_googletest)
+  else()
+    set(in_googletest FALSE)
   endif()
-  cmake_path(IS_PREFIX googletest "${path}" in_googletest)
   cmake_path(IS_PREFIX source "${path}" in_source)
   if(in_googletest)
     math(EXPR third_party "${third_party} + 1")
@@ -41,19 +38,21 @@ foreach(index RANGE ${last})
     endif()
   elseif(in_source)
     math(EXPR own "${own} + 1")
-    if(werror EQUAL -1)
-      message(FATAL_ERROR "the project's own ${path} builds without -Werror")
+    if(PRESET AND werror EQUAL -1)
+      message(FATAL_ERROR "the developers' preset ${PRESET} builds the project's own ${path} without -Werror, "
+                          "though it promises that every warning is an error (CMAKE_COMPILE_WARNING_AS_ERROR)")
+    elseif(NOT PRESET AND NOT werror EQUAL -1)
+      message(FATAL_ERROR "${path} builds with -Werror, in a build that a user runs")
     endif()
   endif()
 endforeach()
-if(NOT STRICT)
-  if(own EQUAL 0)
-    message(FATAL_ERROR "${BINARY_DIR} compiles no C++ file: nothing to check")
-  endif()
+if(own EQUAL 0 OR (GOOGLETEST_DIR AND third_party EQUAL 0))
+  message(FATAL_ERROR "${BINARY_DIR} compiles ${own} files of the project and ${third_party} of GoogleTest: nothing to check")
+endif()
+if(NOT PRESET)
   message("-Werror on none of the ${own} C++ compile lines of ${BINARY_DIR}")
-  return()
+elseif(GOOGLETEST_DIR)
+  message("${PRESET}: -Werror on all ${own} compile lines of the project's code, on none of GoogleTest's ${third_party}")
+else()
+  message("${PRESET}: -Werror on all ${own} compile lines of the project's code")
 endif()
-if(own EQUAL 0 OR third_party EQUAL 0)
-  message(FATAL_ERROR "${BINARY_DIR} compiles ${own} files of the project and ${third_party} of GoogleTest: nothing to compare")
-endif()
-message("-Werror on all ${own} compile lines of the project's code, on none of GoogleTest's ${third_party}")
