@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
-# Builds the packages of a clone's commit again, as another user (nobody)
+# Builds packages of a clone's commit again, as another user (nobody)
 # in a fresh clone of its own at an unusual path, without a locale, with
 # umask 002 and the time zone Asia/Kathmandu, and wants the same bytes as
 # the clone's own, which the README's commands build with umask 022 and
 # TZ=UTC: anyone who rebuilds a package can then compare it with the one
-# they downloaded. Then root's package step in that second clone, which
-# git refuses for its owner, must make no package, and given the commit's
-# time, the same one: the time was all that it lacked. Each checksum
-# beside a package holds for it. Needs root, or sudo rights.
+# they downloaded. With the release package, root's package step in that
+# second clone, which git refuses for its owner, must make no package, and
+# given the commit's time, the same one: the time was all that it lacked.
+# Each checksum beside a package holds for it. Needs root, or sudo rights.
 #
-#   reproducible.sh CLONE
+#   reproducible.sh CLONE PRESET...
 #
-# CLONE has made its packages in build/release and build/windows.
+# CLONE has made the packages of each PRESET, release or windows, in
+# build/PRESET.
 set -euo pipefail
 shopt -s inherit_errexit
 # shellcheck source=.ci/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-if (($# != 1)); then
-    echo "usage: $0 CLONE" >&2
+if (($# < 2)); then
+    echo "usage: $0 CLONE PRESET..." >&2
     exit 2
 fi
 clone=$1
+presets=("${@:2}")
 
 # The second user must reach its clone, home and temporary directory,
 # whoever may enter the caller's: a folder of its own in /var/tmp, gone
@@ -30,21 +32,26 @@ elsewhere=$(mktemp -d -p /var/tmp main6-ci-XXXXXX)
 trap 'as_root rm -rf "$elsewhere"' EXIT
 chmod 755 "$elsewhere"
 
-# The three packages, in the clone that is the current directory. Run by
-# the other user, in a shell that has only this.
+# The packages of each preset named, in the clone that is the current
+# directory; the release package needs no suite. Run by the other user, in
+# a shell that has only this.
 build_packages() {
     set -euo pipefail
-    cmake --preset release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build --preset release >/dev/null
-    cpack --preset release >/dev/null
-    cmake --preset windows >/dev/null
-    cmake --build --preset windows >/dev/null
-    cpack --preset windows >/dev/null
+    local preset
+    for preset in "$@"; do
+        if [[ $preset == release ]]; then
+            cmake --preset release -DBUILD_TESTING=OFF >/dev/null
+        else
+            cmake --preset "$preset" >/dev/null
+        fi
+        cmake --build --preset "$preset" >/dev/null
+        cpack --preset "$preset" >/dev/null
+    done
 }
 
 commit=$(git -C "$clone" rev-parse HEAD) || fail "git cannot name the commit of $clone"
 packages=()
-for dir in release windows; do
+for dir in "${presets[@]}"; do
     listing=$(recorded "$clone/build/$dir" | cut -f1)
     while read -r package; do
         packages+=("$dir/$package")
@@ -61,9 +68,9 @@ echo "+ (cd $second && runuser -u nobody: no locale, umask 002, TZ=Asia/Kathmand
 (cd "$second" && as_root runuser -u nobody -- "${no_locale[@]}" -u XDG_CONFIG_HOME -u XDG_DATA_HOME \
     -u XDG_STATE_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR HOME="$elsewhere/home" TMPDIR="$elsewhere/tmp" \
     TZ=Asia/Kathmandu \
-    bash -c "shopt -s inherit_errexit && umask 002 && $(declare -f build_packages) && build_packages")
+    bash -c "shopt -s inherit_errexit && umask 002 && $(declare -f build_packages) && build_packages ${presets[*]}")
 
-for dir in release windows; do
+for dir in "${presets[@]}"; do
     [[ $(recorded "$second/build/$dir" | cut -f1) == "$(recorded "$clone/build/$dir" | cut -f1)" ]] ||
         fail "the two builds of $dir made different packages"
 done
@@ -84,6 +91,7 @@ done
 # Where git refuses the clone, since another user owns it, no package gets
 # a time of its own: the package step stops. Given the commit's time, the
 # same step in the same clone makes the same package.
+[[ " ${presets[*]} " == *" release "* ]] || exit 0
 refused=$elsewhere/refused
 log=$elsewhere/refused.log
 release=$(recorded "$clone/build/release" | cut -f1)

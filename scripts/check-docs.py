@@ -5,14 +5,15 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      closed, a heading or a link that a code
                                      block swallows, and a link to a heading
                                      or a file that is not there
-       check-docs.py shell FILE [HEADING]
-                                     writes FILE's sh blocks, or those under
-                                     the heading, in order, as one script
-                                     that stops at the first failing command
-                                     and names it; fails where there is none
-       check-docs.py first FILE N...  writes the commands N... (from 1) of
-                                     FILE's first sh block as one script,
-                                     as shell does
+       check-docs.py shell FILE [PART...]
+                                     writes FILE's sh blocks, or the PARTs
+                                     in their order, as one script that
+                                     stops at the first failing command and
+                                     names it; a PART is a HEADING (the sh
+                                     blocks under it), HEADING@B (the Bth of
+                                     them, from 1) or HEADING@B:N,M (its
+                                     commands N and M, from 1); fails on a
+                                     PART that names none
        check-docs.py printed FILE HEADING EXPECTED
                                      fails unless the first text block under
                                      the heading is EXPECTED's lines
@@ -151,35 +152,51 @@ def guarded(path, first, offset, command):
             " >&2; exit $status; }")
 
 
-def shell(path, heading=None):
-    """The file's sh blocks, or those under the heading, as one script, each
+def sh_blocks(path):
+    """The file's sh blocks, each with its heading, its first line and its
+    commands."""
+    for under, block in code_blocks(path):
+        if block.get("info") == "sh":
+            yield under, lines_of(block)[0], list(commands(block.text or ""))
+
+
+def part_of(path, part):
+    """The script's steps for one PART: a heading, the Bth sh block under
+    it (HEADING@B), or some of that block's commands (HEADING@B:N,M)."""
+    heading, _, rest = part.partition("@")
+    number, _, wanted = rest.partition(":")
+    under = [block for block in sh_blocks(path) if block[0] == heading]
+    if number:
+        if not number.isdigit() or not 1 <= int(number) <= len(under):
+            raise SystemExit(f"{path} has {len(under)} sh blocks under \"{heading}\", not {number}")
+        under = [under[int(number) - 1]]
+    if not under:
+        raise SystemExit(f"{path} has no sh block under \"{heading}\"")
+    steps = []
+    for _, first, found in under:
+        chosen = [int(n) for n in wanted.split(",")] if wanted else range(1, len(found) + 1)
+        if any(n < 1 or n > len(found) for n in chosen):
+            raise SystemExit(f"the sh block at {path}:{first} has {len(found)} commands, not {wanted}")
+        steps.append(f"echo '==> {path}:{first}{f', commands {wanted}' if wanted else ''}' >&2")
+        steps += [guarded(path, first, *found[n - 1]) for n in chosen]
+    return steps
+
+
+def shell(path, parts):
+    """The file's sh blocks, or the parts of it, as one script, each block
     shown before it runs, each command stopping it where it fails. A file
     without such a block has nothing to run, and fails."""
     script = ["set -euo pipefail"]
-    for under, block in code_blocks(path):
-        if block.get("info") == "sh" and heading in (None, under):
-            first, _ = lines_of(block)
+    if parts:
+        for part in parts:
+            script += part_of(path, part)
+    else:
+        for _, first, found in sh_blocks(path):
             script.append(f"echo '==> {path}:{first}' >&2")
-            for offset, command in commands(block.text or ""):
-                script.append(guarded(path, first, offset, command))
+            script += [guarded(path, first, *command) for command in found]
     if len(script) == 1:
-        raise SystemExit(f"{path} has no sh block" + (f" under \"{heading}\"" if heading else ""))
+        raise SystemExit(f"{path} has no sh block")
     return "\n".join(script) + "\n"
-
-
-def first_block(path, wanted):
-    """The commands of the file's first sh block that wanted numbers, from
-    1, as one script, as shell writes them."""
-    for _, block in code_blocks(path):
-        if block.get("info") == "sh":
-            first, _ = lines_of(block)
-            found = list(commands(block.text or ""))
-            if any(number < 1 or number > len(found) for number in wanted):
-                raise SystemExit(f"the first sh block of {path} has {len(found)} commands")
-            script = ["set -euo pipefail", f"echo '==> {path}:{first}, commands {wanted}' >&2"]
-            script += [guarded(path, first, *found[number - 1]) for number in wanted]
-            return "\n".join(script) + "\n"
-    raise SystemExit(f"{path} has no sh block")
 
 
 def printed(path, heading, expected):
@@ -230,7 +247,7 @@ def proof(path):
         for failing in ("false", "false && true", "cd /nonexistent && true"):
             block = os.path.join(folder, "failing.md")
             open(block, "w", encoding="utf-8").write(f"```sh\ntrue\n{failing}\necho went on\n```\n")
-            ran = subprocess.run(["bash"], input=shell(block), text=True, capture_output=True)
+            ran = subprocess.run(["bash"], input=shell(block, []), text=True, capture_output=True)
             if ran.returncode == 0 or "went on" in ran.stdout:
                 missed.append(f"'{failing}' in a block does not stop the blocks")
             else:
@@ -239,7 +256,7 @@ def proof(path):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "first", "printed", "selects", "proof"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "printed", "selects", "proof"):
         sys.exit(__doc__)
     command, paths = sys.argv[1], sys.argv[2:]
     if command == "check":
@@ -250,9 +267,7 @@ def main():
             return 1
         print(f"{', '.join(paths)}: every fence closed, no heading or link in code, every link found")
     elif command == "shell":
-        sys.stdout.write(shell(*paths[:2]))
-    elif command == "first":
-        sys.stdout.write(first_block(paths[0], [int(number) for number in paths[1:]]))
+        sys.stdout.write(shell(paths[0], paths[1:]))
     elif command == "printed":
         if len(paths) != 3:
             sys.exit(__doc__)
