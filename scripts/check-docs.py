@@ -14,6 +14,10 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      them, from 1) or HEADING@B:N,M (its
                                      commands N and M, from 1); fails on a
                                      PART that names none
+       check-docs.py parts FILE      lists FILE's sh blocks, each as the
+                                     PART that names it alone
+                                     (HEADING@B) and its first line, a tab
+                                     between them
        check-docs.py printed FILE HEADING EXPECTED
                                      fails unless the first text block under
                                      the heading is EXPECTED's lines
@@ -182,13 +186,22 @@ def part_of(path, part):
     return steps
 
 
-def shell(path, parts):
-    """The file's sh blocks, or the parts of it, as one script, each block
-    shown before it runs, each command stopping it where it fails. A file
-    without such a block has nothing to run, and fails."""
+def parts(path):
+    """Each sh block of the file as the PART that names it alone, and its
+    first line."""
+    count = {}
+    for under, first, _ in sh_blocks(path):
+        count[under] = count.get(under, 0) + 1
+        yield f"{under}@{count[under]}", first
+
+
+def shell(path, wanted):
+    """The file's sh blocks, or the wanted parts of it, as one script, each
+    block shown before it runs, each command stopping it where it fails. A
+    file without such a block has nothing to run, and fails."""
     script = ["set -euo pipefail"]
-    if parts:
-        for part in parts:
+    if wanted:
+        for part in wanted:
             script += part_of(path, part)
     else:
         for _, first, found in sh_blocks(path):
@@ -256,7 +269,7 @@ def proof(path):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "printed", "selects", "proof"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "parts", "printed", "selects", "proof"):
         sys.exit(__doc__)
     command, paths = sys.argv[1], sys.argv[2:]
     if command == "check":
@@ -268,6 +281,9 @@ def main():
         print(f"{', '.join(paths)}: every fence closed, no heading or link in code, every link found")
     elif command == "shell":
         sys.stdout.write(shell(paths[0], paths[1:]))
+    elif command == "parts":
+        for part, first in parts(paths[0]):
+            print(f"{part}\t{first}")
     elif command == "printed":
         if len(paths) != 3:
             sys.exit(__doc__)
