@@ -8,7 +8,7 @@ if(MAIN6_FORMAT_CHECK)
   require_program(GIT git git)
   require_program(CLANG_FORMAT clang-format clang-format)
   add_test(NAME format.ClangFormatWouldChangeNoTrackedFile
-           COMMAND ${CMAKE_COMMAND} -DTOOL=${CLANG_FORMAT} -DOPTIONS=--dry-run,--Werror -DGIT=${GIT}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=${CLANG_FORMAT} -DOPTIONS=--dry-run,--Werror -DMEND=-i -DGIT=${GIT}
                    -DSOURCE_DIR=${PROJECT_SOURCE_DIR} "-DPATTERNS=*.cpp,*.hpp"
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-tracked.cmake)
 endif()
