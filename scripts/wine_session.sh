@@ -3,6 +3,7 @@
 #
 #   wine_session.sh start LOG WINESERVER EMULATOR...
 #   wine_session.sh end WINESERVER
+#   wine_session.sh run WINESERVER WINE64 PROGRAM [ARGUMENT...]
 #
 # Wine's server and system processes start with the first program and end a
 # few seconds after the last. Started by a test, they would hold on to
@@ -13,11 +14,13 @@
 #
 # Both may run any number of times in a row, as under ctest --repeat, and
 # after a program run by hand in the same prefix. WINEPREFIX names the
-# prefix; the start makes it where it is not there yet.
+# prefix; the start makes it where it is not there yet, as does a run,
+# which then runs PROGRAM under Wine: before the start, CTest's listing of
+# the cases is such a run.
 set -u
 
 usage() {
-    echo "usage: $0 start LOG WINESERVER EMULATOR... | end WINESERVER" >&2
+    echo "usage: $0 start LOG WINESERVER EMULATOR... | end WINESERVER | run WINESERVER WINE64 PROGRAM..." >&2
     exit 2
 }
 action=${1:-}
@@ -31,10 +34,28 @@ end)
     [ $# -eq 2 ] || usage
     wineserver=$2
     ;;
+run)
+    [ $# -ge 4 ] || usage
+    wineserver=$2 wine=$3
+    shift 3
+    ;;
 *)
     usage
     ;;
 esac
+
+# Makes the prefix where it is not there yet, by COMMAND... wineboot, which
+# takes Wine some seconds. Wine notes on standard error that it made the
+# prefix, and that it found no 32-bit rundll32 there; its output is shown
+# only where the making fails.
+make_prefix() {
+    [ ! -f "$WINEPREFIX/system.reg" ] || return 0
+    if ! output=$({ "$@" wineboot --init && "$wineserver" -w; } </dev/null 2>&1); then
+        printf '%s\n' "$output" >&2
+        echo "cannot make the Wine prefix $WINEPREFIX: Wine's output is above" >&2
+        exit 1
+    fi
+}
 
 # Ends the prefix's server, if one runs, and waits until it has gone.
 end_server() {
@@ -62,14 +83,8 @@ start)
     # A server that is already there, say from a run by hand, would not
     # stay: start one that does.
     end_server
-    # A new prefix takes Wine some seconds to make: here, once, rather than
-    # in whichever test happens to start first.
-    if [ ! -f "$WINEPREFIX/system.reg" ] &&
-        ! { "$@" wineboot --init && "$wineserver" -w; } </dev/null >"$log" 2>&1; then
-        cat "$log" >&2
-        echo "cannot make the Wine prefix $WINEPREFIX: Wine's output is above" >&2
-        exit 1
-    fi
+    # Here, once, rather than in whichever test happens to start first.
+    make_prefix "$@"
     # Its menu builder stays off for every later run too, by hand included,
     # so that none puts menu or desktop entries into the user's home; also
     # where the prefix was made by another start, such as CTest's listing
@@ -90,5 +105,9 @@ start)
 end)
     end_server
     remove_server_folder
+    ;;
+run)
+    make_prefix "$wine"
+    exec "$wine" "$@"
     ;;
 esac
