@@ -24,11 +24,11 @@ TEST_P(Scenario, WritesExactlyItsLinesEachFlushedAsItEndsOnEveryCall)
 {
     const PauseStandIn pause;
     StreamCapture capture;
-    std::string expected;
+    ExpectedLines expected{"", GetParam().output().source};
     for (std::size_t call = 1; call <= calls; ++call) {
         GetParam().run();
-        expected += GetParam().output();
-        EXPECT_EQ(capture.text(), expected) << "after call " << call;
+        expected.text += GetParam().output().text;
+        EXPECT_PRED_FORMAT2(writes_lines, capture.text(), expected) << "after call " << call;
         EXPECT_EQ(pause.calls(), GetParam().pauses ? call : 0) << "after call " << call;
     }
     EXPECT_EQ(capture.flushes(), capture.line_ends());
@@ -79,12 +79,12 @@ TEST_P(Main1Call, ReturnsZeroWhateverThePauseReportsOnEveryCall)
         pause.emplace(GetParam().status);
     }
     StreamCapture capture;
-    std::string expected;
+    ExpectedLines expected{"", test01_trace().source};
     for (std::size_t call = 1; call <= calls; ++call) {
         EXPECT_EQ(main1(), 0) << "call " << call;
-        expected += test01_trace();
+        expected.text += test01_trace().text;
     }
-    EXPECT_EQ(capture.text(), expected);
+    EXPECT_PRED_FORMAT2(writes_lines, capture.text(), expected);
     if (pause) {
         EXPECT_EQ(pause->calls(), calls);
     }
@@ -96,17 +96,20 @@ INSTANTIATE_TEST_SUITE_P(InProcess, Main1Call,
                          CaseName());
 
 // The one construction that no scenario makes: traced as the default one
-// is, since it delegates to it, and nothing more.
+// is, since it delegates to it, and nothing more: one object built and
+// destroyed, as test01's trace is.
 TEST(PersonFromAnInt, WritesPersonWhenBuiltAndDeletePersonWhenDestroyedEachFlushed)
 {
+    const ExpectedLines trace = test01_trace();
+    const ExpectedLines built{trace.text.substr(0, trace.text.find('\n') + 1), trace.source};
     StreamCapture capture;
     for (const int value : {0, -1, 42}) {
         SCOPED_TRACE("Person(" + std::to_string(value) + ")");
         const std::string before = capture.text();
         std::string while_it_lives;
         with_person_from_int(value, [&] { while_it_lives = capture.text(); });
-        EXPECT_EQ(while_it_lives, before + "Person\n");
-        EXPECT_EQ(capture.text(), before + "Person\ndelete Person\n");
+        EXPECT_PRED_FORMAT2(writes_lines, while_it_lives, (ExpectedLines{before + built.text, built.source}));
+        EXPECT_PRED_FORMAT2(writes_lines, capture.text(), (ExpectedLines{before + trace.text, trace.source}));
     }
     EXPECT_EQ(capture.flushes(), capture.line_ends());
 }

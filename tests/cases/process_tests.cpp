@@ -4,6 +4,7 @@
 
 #include "case_names.hpp"
 #include "child_process.hpp"
+#include "expected_lines.hpp"
 #include "file_text.hpp"
 #include "pause_stand_in.hpp"
 #include "scenario_table.hpp"
@@ -86,11 +87,11 @@ std::string pause_alone(const PauseSetup& setup)
 }
 
 // What `calls` calls write: each call's trace, then what the pause writes.
-std::string repeated(const std::string& trace, const std::string& pause_text)
+ExpectedLines repeated(const ExpectedLines& trace, const std::string& pause_text)
 {
-    std::string output;
+    ExpectedLines output{"", trace.source};
     for (std::size_t call = 0; call < calls; ++call) {
-        output += as_console_text(trace) + pause_text;
+        output.text += as_console_text(trace.text) + pause_text;
     }
     return output;
 }
@@ -116,7 +117,7 @@ TEST_P(ProgramRun, WritesTheTwentyLinesAndNothingElseAndExitsZero)
     const ChildResult run = run_child(test_program("main6"), options);
 
     ASSERT_FALSE(run.timed_out) << "still running after " << options.timeout.count() << " ms:\n" << run.out;
-    EXPECT_EQ(run.out, as_console_text(expected_output()));
+    EXPECT_PRED_FORMAT2(writes_lines, run.out, as_console_text(expected_output()));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
@@ -213,7 +214,8 @@ TEST_P(FailedOutput, SaysWhyOnStandardErrorAndExitsNonZero)
                                        std::strerror(failure_error(GetParam())) + "\n"));
     EXPECT_EQ(run.exit_code, EXIT_FAILURE) << "a run whose lines were lost must not report success";
     if (GetParam().output == Output::captured) {
-        EXPECT_EQ(run.out, as_console_text(expected_output())) << "the writes themselves succeeded";
+        EXPECT_PRED_FORMAT2(writes_lines, run.out, as_console_text(expected_output()))
+            << "the writes themselves succeeded";
     }
 }
 
@@ -280,7 +282,7 @@ TEST_P(ScenarioProcess, WritesExactlyItsLinesOnEachCallAndExitsZero)
     // The captured output is a file, where a line that is not flushed would
     // wait in the stream's buffer and land after the pause's own output.
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, repeated(scenario.output(), pause_text));
+    EXPECT_PRED_FORMAT2(writes_lines, run.out, repeated(scenario.output(), pause_text));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
@@ -309,7 +311,7 @@ TEST_P(Main1, ReturnsZeroWhateverThePauseReports)
     const ChildResult run = run_child(test_program("main6_driver"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, repeated(test01_trace(), pause_text));
+    EXPECT_PRED_FORMAT2(writes_lines, run.out, repeated(test01_trace(), pause_text));
     if (pause.speaks) {
         EXPECT_EQ(run.err, "");
     }

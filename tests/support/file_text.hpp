@@ -12,6 +12,3 @@ std::string read_file(const std::string& path);
 // The text as a console stream in text mode writes it: with CRLF for each
 // line end on Windows.
 std::string as_console_text(const std::string& text);
-
-// What the program writes when it runs: twenty lines, each ended by '\n'.
-inline std::string expected_output() { return read_file(test_file("expected_output.txt")); }
