@@ -194,7 +194,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "--version",
                      "unknown argument --version. main6_tests /? shows those that it takes."},
         ArgumentCase{
-            {"UnknownSlashOption"}, "/h", "unknown argument /h. main6_tests /? shows those that it takes."}),
+            {"UnknownSlashOption"}, "/h", "unknown argument /h. main6_tests /? shows those that it takes."},
+        ArgumentCase{{"MisspeltGoogleTestFlag"},
+                     "--gtest_fliter=Main6/*",
+                     "unknown argument --gtest_fliter=Main6/*. main6_tests /? shows those that it takes."},
+        ArgumentCase{{"GoogleTestFlagWithoutItsValue"},
+                     "--gtest_filter",
+                     "the argument --gtest_filter needs a value after =. main6_tests /? shows those that it "
+                     "takes."},
+        ArgumentCase{{"GoogleTestFlagWithAValueThatIsNoNumber"},
+                     "--gtest_repeat=twice",
+                     "the argument --gtest_repeat=twice needs a whole number after =. main6_tests /? shows "
+                     "those that it takes."},
+        ArgumentCase{{"ReportInAFormatThatGoogleTestDoesNotWrite"},
+                     "--gtest_output=html:r.html",
+                     "the argument --gtest_output=html:r.html asks for a report that GoogleTest does not "
+                     "write: it writes xml or json, as in --gtest_output=xml:report.xml."}),
     CaseName());
 
 // Its log on a device where every write fails, as on a full drive: the

@@ -222,6 +222,49 @@ std::vector<WalkCase> walk_cases()
 
 INSTANTIATE_TEST_SUITE_P(Preflight, FirstMissingFolder, testing::ValuesIn(walk_cases()), CaseName());
 
+struct ArgumentCase : NamedCase<ArgumentCase> {
+    const char* argument;
+    const char* refused; // how the refusal starts; empty: the argument is GoogleTest's to take
+};
+
+class ArgumentSlip : public testing::TestWithParam<ArgumentCase> {};
+
+// What GoogleTest takes goes on to it as it is; a flag of its prefix that
+// it does not take, or not so, is refused naming the argument.
+TEST_P(ArgumentSlip, RefusesOnlyWhatGoogleTestWouldNotTake)
+{
+    const std::string said = argument_slip(GetParam().argument);
+    if (std::string(GetParam().refused).empty()) {
+        EXPECT_EQ(said, "");
+    } else {
+        EXPECT_EQ(said.rfind(GetParam().refused, 0), 0U) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preflight, ArgumentSlip,
+    testing::Values(
+        ArgumentCase{{"NoFlagOfGoogleTests"}, "--verbose", ""},
+        ArgumentCase{{"BooleanAlone"}, "--gtest_shuffle", ""},
+        ArgumentCase{{"BooleanWithAValue"}, "--gtest_brief=0", ""},
+        ArgumentCase{{"EmptyFilter"}, "--gtest_filter=", ""},
+        ArgumentCase{{"NegativeNumber"}, "--gtest_repeat=-1", ""},
+        ArgumentCase{{"ReportByDefault"}, "--gtest_output=json", ""},
+        ArgumentCase{{"NoReport"}, "--gtest_output=", ""},
+        ArgumentCase{{"GoogleMocksOwn"}, "--gmock_verbose=info", ""},
+        ArgumentCase{{"GoogleTestsInternal"}, "--gtest_internal_run_death_test=x", ""},
+        ArgumentCase{{"OneDash"}, "-gtest_filter=Main6/*", "unknown argument -gtest_filter=Main6/*."},
+        ArgumentCase{{"Slash"}, "/gtest_list_tests", "unknown argument /gtest_list_tests."},
+        ArgumentCase{{"DashInsteadOfUnderscore"}, "--gtest-shuffle", "unknown argument --gtest-shuffle."},
+        ArgumentCase{{"LongerName"}, "--gtest_filters=a", "unknown argument --gtest_filters=a."},
+        ArgumentCase{{"NumberTooLarge"},
+                     "--gtest_repeat=99999999999",
+                     "the argument --gtest_repeat=99999999999 needs a whole number"},
+        ArgumentCase{{"ReportWithoutFormat"},
+                     "--gtest_output=:r.xml",
+                     "the argument --gtest_output=:r.xml asks for a report that GoogleTest does not"}),
+    CaseName());
+
 #ifdef _WIN32
 struct StartFailureCase : NamedCase<StartFailureCase> {
     std::size_t length; // of the program's path

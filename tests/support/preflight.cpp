@@ -12,12 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -231,6 +236,76 @@ std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
         missing = missing.parent_path();
     }
     return missing;
+}
+
+std::string argument_slip(const std::string& argument)
+{
+    // As GoogleTest tells its own flags, which it shows its whole help for
+    // where it does not take one, before the suite could say anything.
+    std::string_view rest = argument;
+    const auto skip = [&rest](std::string_view prefix) {
+        if (rest.substr(0, prefix.size()) != prefix) {
+            return false;
+        }
+        rest.remove_prefix(prefix.size());
+        return true;
+    };
+    if (!(skip("--") || skip("-") || skip("/")) || skip("gtest_internal_") ||
+        !(skip("gtest_") || skip("gtest-"))) {
+        return {};
+    }
+    enum class Takes { nothing_or_a_value, a_value, a_whole_number };
+    static const std::map<std::string_view, Takes> flags{
+        {"also_run_disabled_tests", Takes::nothing_or_a_value},
+        {"break_on_failure", Takes::nothing_or_a_value},
+        {"catch_exceptions", Takes::nothing_or_a_value},
+        {"color", Takes::a_value},
+        {"death_test_style", Takes::a_value},
+        {"death_test_use_fork", Takes::nothing_or_a_value},
+        {"fail_fast", Takes::nothing_or_a_value},
+        {"filter", Takes::a_value},
+        {"flagfile", Takes::a_value},
+        {"list_tests", Takes::nothing_or_a_value},
+        {"output", Takes::a_value},
+        {"brief", Takes::nothing_or_a_value},
+        {"print_time", Takes::nothing_or_a_value},
+        {"print_utf8", Takes::nothing_or_a_value},
+        {"random_seed", Takes::a_whole_number},
+        {"repeat", Takes::a_whole_number},
+        {"recreate_environments_when_repeating", Takes::nothing_or_a_value},
+        {"shuffle", Takes::nothing_or_a_value},
+        {"stack_trace_depth", Takes::a_whole_number},
+        {"stream_result_to", Takes::a_value},
+        {"throw_on_failure", Takes::nothing_or_a_value},
+    };
+    const std::string_view flag = std::string_view(argument).substr(0, argument.find('='));
+    const auto known =
+        flag.substr(0, 2) == "--" && flag.substr(2, 6) == "gtest_" ? flags.find(flag.substr(8)) : flags.end();
+    const std::string shown = ". main6_tests /? shows those that it takes.";
+    if (known == flags.end()) {
+        return "unknown argument " + argument + shown;
+    }
+    if (known->second != Takes::nothing_or_a_value && flag.size() == argument.size()) {
+        return "the argument " + argument + " needs a value after =" + shown;
+    }
+    const std::string value = argument.substr(std::min(flag.size() + 1, argument.size()));
+    if (known->second == Takes::a_whole_number) {
+        errno = 0;
+        char* end = nullptr;
+        const std::int64_t number = std::strtoll(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX) {
+            return "the argument " + argument + " needs a whole number after =" + shown;
+        }
+    }
+    if (known->first == "output" && !value.empty()) {
+        const std::string format = value.substr(0, value.find(':'));
+        if (format != "xml" && format != "json") {
+            return "the argument " + argument +
+                   " asks for a report that GoogleTest does not write: it writes xml or json, as in "
+                   "--gtest_output=xml:report.xml.";
+        }
+    }
+    return {};
 }
 
 std::uintmax_t room_needed()

@@ -26,6 +26,11 @@ std::string room_shortage(const std::string& folder, std::optional<std::uintmax_
 std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
                                            const std::function<bool(const std::filesystem::path&)>& there);
 
+// What a user is told of an argument of GoogleTest's own prefix that it
+// takes not at all, or not with that value, or nothing: GoogleTest would
+// show its whole help for it, and run no case.
+std::string argument_slip(const std::string& argument);
+
 // Why the cases cannot run from where the test program is (a report that
 // cannot be written, a file of the suite missing, no temporary folder to
 // use, a program that cannot start), in one message, or nothing when they

@@ -5,10 +5,10 @@
 // each with the same cause.
 // Listing the cases and the help need none of that, so they come first.
 // The help comes for Windows' own ways of asking too. An argument that it
-// does not know, and a filter that selects no case, are refused first of
-// all. A temporary folder's drive that fills during the run is said once.
-// Once the cases have run, a report or an output that did not arrive whole
-// fails the run, whatever the cases did.
+// does not know, or not with its value, and a filter that selects no case,
+// are refused first of all, before GoogleTest says anything. A temporary folder's drive that fills during the
+// run is said once. Once the cases have run, a report or an output that did not arrive whole fails the run,
+// whatever the cases did.
 
 #include "preflight.hpp"
 #include "results.hpp"
@@ -84,6 +84,8 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::find(asking.begin(), asking.end(), argv[i]) != asking.end()) {
             argv[i] = help.data();
+        } else if (const std::string why = argument_slip(argv[i]); !why.empty()) {
+            refuse(why);
         }
     }
     // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
