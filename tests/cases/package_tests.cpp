@@ -453,7 +453,12 @@ TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
 }
 
 struct ReportCase : NamedCase<ReportCase> {
-    const char* path; // within a scratch folder that holds a file "file" and a folder "folder"
+    // --gtest_output's value: a format, then a path within a scratch folder
+    // that holds a file "file", a folder "folder" and a folder
+    // "test_detail.xml", which is also the current folder; or a format alone.
+    const char* output;
+    const char* meant; // the file that GoogleTest writes, as it is named: in the scratch folder where the
+                       // output has a path
     bool written;
     bool a_folder = false; // the report names a folder, which is said as the slip it is
 };
@@ -462,15 +467,26 @@ class ReportPath : public testing::TestWithParam<ReportCase> {};
 
 // A report that cannot be written is said once before the first case, where
 // GoogleTest would find out only after the last; one that can, is written,
-// the folders that it names made.
+// the folders that it names made, as GoogleTest names it: in a folder, by
+// the suite's name, and with no path at all, test_detail in the current
+// folder.
 TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
 {
     const ScratchFolder scratch;
     std::ofstream(native_path(join_path(scratch.path(), "file"))) << "a file, not a folder";
     std::filesystem::create_directory(native_path(join_path(scratch.path(), "folder")));
-    const std::string report = native_name(join_path(scratch.path(), GetParam().path));
+    std::filesystem::create_directory(native_path(join_path(scratch.path(), "test_detail.xml")));
+    std::string output = GetParam().output;
+    std::string meant = GetParam().meant;
+    const std::string file = join_path(scratch.path(), meant);
+    if (const std::size_t colon = output.find(':'); colon != std::string::npos) {
+        output.replace(colon + 1, std::string::npos,
+                       native_name(join_path(scratch.path(), output.substr(colon + 1))));
+        meant = native_name(file);
+    }
     ChildOptions options;
-    options.args = {"--gtest_output=xml:" + report};
+    options.args = {"--gtest_output=" + output};
+    options.directory = scratch.path();
     if (GetParam().written) {
         options.args.emplace_back("--gtest_filter=ChildRunner/EnvironmentMerge.*");
     }
@@ -481,17 +497,17 @@ TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
     if (GetParam().written) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_TRUE(std::filesystem::is_regular_file(native_path(report), error)) << report;
+        EXPECT_TRUE(std::filesystem::is_regular_file(native_path(file), error)) << file;
         return;
     }
     EXPECT_EQ(run.out, "") << "the reason must come first";
     if (GetParam().a_folder) {
-        EXPECT_EQ(run.err, as_console_text("main6_tests: the report " + report +
+        EXPECT_EQ(run.err, as_console_text("main6_tests: the report " + meant +
                                            " that --gtest_output names is a folder; name a file, as " +
-                                           native_name(report + "/report.xml") + ".\n"));
+                                           join_path(meant, "report.xml") + ".\n"));
     } else {
         expect_one_line(run.err,
-                        "main6_tests: cannot write the report " + report + " that --gtest_output names (",
+                        "main6_tests: cannot write the report " + meant + " that --gtest_output names (",
                         as_console_text("). Name a file in a folder where files can be made.\n"));
     }
     EXPECT_EQ(run.exit_code, 1);
@@ -501,18 +517,23 @@ TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
     std::transform(std::filesystem::begin(entries), std::filesystem::end(entries), std::back_inserter(found),
                    [](const std::filesystem::directory_entry& entry) { return entry.path().filename(); });
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::filesystem::path>{"file", "folder"}));
+    EXPECT_EQ(found, (std::vector<std::filesystem::path>{"file", "folder", "test_detail.xml"}));
     EXPECT_EQ(read_file(join_path(scratch.path(), "file")), "a file, not a folder");
 }
 
-INSTANTIATE_TEST_SUITE_P(TestPackage, ReportPath,
-                         testing::Values(ReportCase{{"InAFolder"}, "report.xml", true},
-                                         ReportCase{{"InFoldersNotThereYet"}, "new/folders/report.xml", true},
-                                         ReportCase{{"InAFolderThatIsAFile"}, "file/report.xml", false},
-                                         ReportCase{{"InFoldersUnderAFile"}, "file/new/report.xml", false},
-                                         ReportCase{{"ThatIsAFolder"}, "folder", false, true},
-                                         ReportCase{{"FolderThatIsAFile"}, "file/", false}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    TestPackage, ReportPath,
+    testing::Values(
+        ReportCase{{"InAFolder"}, "xml:report.xml", "report.xml", true},
+        ReportCase{{"InFoldersNotThereYet"}, "xml:new/folders/report.xml", "new/folders/report.xml", true},
+        ReportCase{{"InAFolderByItsName"}, "json:folder/", "folder/main6_tests.json", true},
+        ReportCase{{"InTheCurrentFolderByDefault"}, "json", "test_detail.json", true},
+        ReportCase{{"InAFolderThatIsAFile"}, "xml:file/report.xml", "file/report.xml", false},
+        ReportCase{{"InFoldersUnderAFile"}, "xml:file/new/report.xml", "file/new/report.xml", false},
+        ReportCase{{"ThatIsAFolder"}, "xml:folder", "folder", false, true},
+        ReportCase{{"FolderThatIsAFile"}, "xml:file/", "file/main6_tests.xml", false},
+        ReportCase{{"ByDefaultWhereAFolderHasItsName"}, "xml", "test_detail.xml", false}),
+    CaseName());
 
 #ifdef _WIN32
 // A drive letter that names no drive here, as a removed USB stick's.
@@ -528,7 +549,8 @@ std::string drive_not_there()
 }
 
 struct DriveCase : NamedCase<DriveCase> {
-    const char* path; // on the drive
+    const char* path;  // on the drive
+    const char* meant; // the file that GoogleTest would write there
 };
 
 class ReportOnADriveNotThere : public testing::TestWithParam<DriveCase> {};
@@ -544,15 +566,16 @@ TEST_P(ReportOnADriveNotThere, IsSaidOnceBeforeAnyCase)
     ASSERT_FALSE(run.timed_out) << "still checking after " << options.timeout.count() << " ms";
     EXPECT_EQ(run.out, "") << "the reason must come first";
     expect_one_line(run.err,
-                    "main6_tests: cannot write the report " + report + " that --gtest_output names (",
+                    "main6_tests: cannot write the report " + drive_not_there() + GetParam().meant +
+                        " that --gtest_output names (",
                     as_console_text("). Name a file in a folder where files can be made.\n"));
     EXPECT_EQ(run.exit_code, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPackage, ReportOnADriveNotThere,
-                         testing::Values(DriveCase{{"InItsRoot"}, "report.xml"},
-                                         DriveCase{{"InFolders"}, "a\\b\\report.xml"},
-                                         DriveCase{{"ItsRoot"}, ""}),
+                         testing::Values(DriveCase{{"InItsRoot"}, "report.xml", "report.xml"},
+                                         DriveCase{{"InFolders"}, "a\\b\\report.xml", "a\\b\\report.xml"},
+                                         DriveCase{{"ItsRoot"}, "", "main6_tests.xml"}),
                          CaseName());
 #endif
 

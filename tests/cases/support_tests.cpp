@@ -265,6 +265,37 @@ INSTANTIATE_TEST_SUITE_P(
                      "the argument --gtest_output=:r.xml asks for a report that GoogleTest does not"}),
     CaseName());
 
+struct ReportNameCase : NamedCase<ReportNameCase> {
+    std::string output;
+    std::string named;
+};
+
+class ReportName : public testing::TestWithParam<ReportNameCase> {};
+
+// As GoogleTest names the file that it writes.
+TEST_P(ReportName, IsTheFileThatGoogleTestWrites)
+{
+    EXPECT_EQ(report_named(GetParam().output), GetParam().named);
+}
+
+std::vector<ReportNameCase> report_name_cases()
+{
+    const std::string folder = std::string("reports") + path_separator;
+    const std::string root = path_separator == '\\' ? "C:\\" : "/";
+    return {
+        {{"None"}, "", ""},
+        {{"ByDefault"}, "xml", "test_detail.xml"},
+        {{"ByDefaultInItsFormat"}, "json", "test_detail.json"},
+        {{"AFile"}, "xml:report.xml", "report.xml"},
+        {{"NoPath"}, "xml:", "main6_tests.xml"},
+        {{"AFolder"}, "json:" + folder, folder + "main6_tests.json"},
+        {{"AFolderBySlash"}, "xml:reports/", "reports/main6_tests.xml"},
+        {{"TheRoot"}, "xml:" + root, root + "main6_tests.xml"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Preflight, ReportName, testing::ValuesIn(report_name_cases()), CaseName());
+
 #ifdef _WIN32
 struct StartFailureCase : NamedCase<StartFailureCase> {
     std::size_t length; // of the program's path

@@ -143,32 +143,28 @@ std::string folder_cannot_be_made(const std::filesystem::path& folder)
 std::string report_cannot_be_written()
 {
     const std::string output = GTEST_FLAG_GET(output);
-    const std::size_t colon = output.find(':');
-    if (colon == std::string::npos || colon + 1 == output.size()) {
-        return {}; // no report, or one in the current folder, which the cases use anyway
+    const std::string named = report_named(output);
+    if (named.empty()) {
+        return {};
     }
-    const std::string path = output.substr(colon + 1);
-    // A path that ends in a separator names a folder, where GoogleTest
-    // names the file.
-    const bool folder = path.back() == '/' || path.back() == '\\';
-    const std::filesystem::path target = native_path(path);
+    const std::size_t colon = output.find(':');
+    const bool typed_a_file = colon != std::string::npos && named == output.substr(colon + 1);
+    const std::filesystem::path target = native_path(named);
     std::filesystem::path parent = target.parent_path();
     if (parent.empty()) {
         parent = ".";
     }
     std::error_code error;
-    if (!folder && std::filesystem::is_directory(target, error)) {
-        return "the report " + native_name(path) +
-               " that --gtest_output names is a folder; name a file, as " +
-               native_name(path + "/report.xml") + ".";
+    if (typed_a_file && std::filesystem::is_directory(target, error)) {
+        return "the report " + named + " that --gtest_output names is a folder; name a file, as " +
+               join_path(named, "report.xml") + ".";
     }
-    const std::string why = !folder && std::filesystem::is_directory(parent, error)
-                                ? file_cannot_be_written(target)
-                                : folder_cannot_be_made(parent);
+    const std::string why = std::filesystem::is_directory(parent, error) ? file_cannot_be_written(target)
+                                                                         : folder_cannot_be_made(parent);
     if (why.empty()) {
         return {};
     }
-    return "cannot write the report " + native_name(path) + " that --gtest_output names (" + why +
+    return "cannot write the report " + named + " that --gtest_output names (" + why +
            "). Name a file in a folder where files can be made.";
 }
 
@@ -236,6 +232,23 @@ std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
         missing = missing.parent_path();
     }
     return missing;
+}
+
+std::string report_named(const std::string& output)
+{
+    if (output.empty()) {
+        return {};
+    }
+    const std::size_t colon = output.find(':');
+    const std::string format = output.substr(0, colon);
+    if (colon == std::string::npos) {
+        return "test_detail." + format;
+    }
+    std::string path = output.substr(colon + 1);
+    if (path.empty() || path.back() == '/' || path.back() == path_separator) {
+        return path + "main6_tests." + format;
+    }
+    return path;
 }
 
 std::string argument_slip(const std::string& argument)
