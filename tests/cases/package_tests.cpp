@@ -7,6 +7,7 @@
 #include "child_process.hpp"
 #include "file_text.hpp"
 #include "preflight.hpp"
+#include "scoped_state.hpp"
 #include "scratch.hpp"
 #include "suite_paths.hpp"
 #include "temporary_folder.hpp"
@@ -246,6 +247,33 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
         run.err, "main6_tests: cannot make a file in the temporary folder " + folder,
         as_console_text(". Set " + temporary_variables_named() + " to a folder where files can be made.\n"));
     EXPECT_EQ(run.exit_code, 1);
+}
+
+// A run ended by force, as by a closed console, leaves its scratch folders
+// in the temporary folder; the next run removes them before its cases, and
+// nothing else.
+TEST(TestPackage, RemovesWhatARunEndedByForceLeftAndRunsItsCases)
+{
+    const ScratchFolder temporary;
+    std::string left;
+    {
+        const ScopedEnvironment there(temporary_folder_at(temporary.path()));
+        const std::string made = make_unique_file("main6-folder");
+        left = made_for(utf8_path(native_path(made).filename()), no_process_id);
+        std::filesystem::rename(native_path(made), native_path(join_path(temporary.path(), left)));
+    }
+    std::filesystem::create_directory(native_path(join_path(temporary.path(), left + ".d")));
+    std::ofstream(native_path(join_path(join_path(temporary.path(), left + ".d"), program_file("main6"))))
+        << "a copy";
+    std::ofstream(native_path(join_path(temporary.path(), "main6-notes.txt"))) << "another program's";
+    ChildOptions options;
+    options.args = {"--gtest_filter=ChildRunner/EnvironmentMerge.*"};
+    options.environment = temporary_folder_at(temporary.path());
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    expect_passed(run, "[  PASSED  ] 8 tests.");
+    EXPECT_EQ(names_in(temporary.path()), std::vector<std::string>{"main6-notes.txt"});
 }
 
 // The letters of a UTF-8 text, as Windows counts a path's length: each CJK

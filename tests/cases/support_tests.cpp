@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,56 @@ TEST(TemporaryFolder, ThrowsNamingTheFolderAndWhyWhenNoFileCanBeMadeThere)
         EXPECT_THAT(error.what(), testing::HasSubstr("cannot make a file in the temporary folder " + folder));
         EXPECT_THAT(error.what(), testing::HasSubstr(reason));
     }
+}
+
+// Every file that the suite makes is named for the process that made it,
+// so that what a run ended by force left can be told from what a run
+// still uses.
+TEST(TemporaryFolder, NamesEachFileForTheProcessThatMadeIt)
+{
+    const ScratchFolder scratch;
+    const ScopedEnvironment temporary(temporary_folder_at(scratch.path()));
+    const std::string made = make_unique_file("main6-test");
+    const ScratchFolder folder;
+    const std::optional<std::uint32_t> maker = maker_of(utf8_path(native_path(made).filename()));
+    ASSERT_TRUE(maker.has_value()) << made;
+    EXPECT_TRUE(process_runs(*maker));
+    EXPECT_EQ(maker_of(utf8_path(native_path(folder.path()).filename())), maker) << folder.path();
+    std::filesystem::remove(native_path(made));
+}
+
+// What a process that no longer runs made goes, its folders with their
+// read-only files; what a running one made stays, and so does every name
+// of another kind.
+TEST(TemporaryFolder, RemovesWhatEndedRunsLeftAndNothingElse)
+{
+    const ScratchFolder scratch;
+    const ScopedEnvironment temporary(temporary_folder_at(scratch.path()));
+    const std::string running = make_unique_file("main6-test");
+    const std::string name = utf8_path(native_path(running).filename());
+    const std::optional<std::uint32_t> maker = maker_of(name);
+    ASSERT_TRUE(maker.has_value()) << name;
+    const std::string ended = made_for(name, no_process_id);
+    ASSERT_FALSE(process_runs(no_process_id));
+    const std::vector<std::string> others = {"main6-notes.txt", "main6-test-fffffff0",
+                                             "other-fffffff0-00000001.tmp"};
+    for (const std::string& file : std::vector<std::string>{ended, others[0], others[2]}) {
+        std::ofstream(native_path(join_path(scratch.path(), file))) << "left";
+    }
+    std::filesystem::create_directory(native_path(join_path(scratch.path(), others[1])));
+    const std::filesystem::path read_only = native_path(join_path(scratch.path(), ended + ".d")) / "copy";
+    std::filesystem::create_directory(read_only.parent_path());
+    std::ofstream(read_only) << "a copy of the package's";
+    std::filesystem::permissions(read_only, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+
+    remove_what_ended_runs_left();
+
+    std::vector<std::string> kept = others;
+    kept.push_back(name);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names_in(scratch.path()), kept);
+    std::filesystem::remove(native_path(running));
 }
 
 struct RoomCase : NamedCase<RoomCase> {

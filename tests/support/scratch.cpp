@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -27,6 +29,17 @@ void make_new_folder(const std::string& path)
         throw std::runtime_error("cannot make the scratch folder " + path + ": " +
                                  (error ? error.message() : "it is there already"));
     }
+}
+
+std::vector<std::string> names_in(const std::string& folder)
+{
+    const std::filesystem::directory_iterator entries(native_path(folder));
+    std::vector<std::string> names;
+    std::transform(
+        std::filesystem::begin(entries), std::filesystem::end(entries), std::back_inserter(names),
+        [](const std::filesystem::directory_entry& entry) { return utf8_path(entry.path().filename()); });
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void remove_folder(const std::string& path)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // A new, empty file in the temporary folder, of a name that starts with the
 // stem and that no other process can pick; it goes when this does, and a
@@ -24,6 +25,9 @@ private:
 // Makes a folder that must be new: one that is there already is an error,
 // never taken over.
 void make_new_folder(const std::string& path);
+
+// The names of what a folder holds, sorted.
+std::vector<std::string> names_in(const std::string& folder);
 
 // Removes the folder and all that it holds, read-only files included;
 // throws when it cannot.

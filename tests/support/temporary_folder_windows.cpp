@@ -6,8 +6,6 @@
 #include "native_text_windows.hpp"
 
 #include <cstdint>
-#include <iomanip>
-#include <sstream>
 #include <stdexcept>
 
 const std::vector<std::string>& temporary_variables()
@@ -35,20 +33,10 @@ std::wstring temporary_folder()
     }
 }
 
-// Eight hex digits, however small the number: every name is as long as
-// the next, so that one file is as deep as any other.
-std::wstring hex_digits(std::uint32_t number)
-{
-    constexpr int digits = 8;
-    std::wostringstream text;
-    text << std::hex << std::setfill(L'0') << std::setw(digits) << number;
-    return text.str();
-}
-
 // The stem, a process's id and a count.
 std::wstring unique_name(const std::string& stem, std::uint32_t process, std::uint32_t count)
 {
-    return widen(stem) + L"-" + hex_digits(process) + L"-" + hex_digits(count) + L".tmp";
+    return widen(stem + "-" + eight_hex_digits(process) + "-" + eight_hex_digits(count) + ".tmp");
 }
 
 } // namespace
@@ -85,3 +73,18 @@ std::string make_unique_file(const std::string& stem)
 }
 
 std::size_t unique_name_length(const std::string& stem) { return unique_name(stem, 0, 0).size(); }
+
+std::string temporary_folder_path() { return narrow(temporary_folder()); }
+
+bool process_runs(std::uint32_t process)
+{
+    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (handle == nullptr) {
+        // One that it may not look at runs all the same.
+        return GetLastError() != ERROR_INVALID_PARAMETER;
+    }
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(handle, &code) != 0 && code == STILL_ACTIVE;
+    CloseHandle(handle);
+    return running;
+}

@@ -6,12 +6,14 @@
 // Listing the cases and the help need none of that, so they come first.
 // The help comes for Windows' own ways of asking too. An argument that it
 // does not know, or not with its value, and a filter that selects no case,
-// are refused first of all, before GoogleTest says anything. A temporary folder's drive that fills during the
-// run is said once. Once the cases have run, a report or an output that did not arrive whole fails the run,
-// whatever the cases did.
+// are refused first of all, before GoogleTest says anything. Before the
+// cases, what earlier runs ended by force left in the temporary folder goes. A temporary folder's drive that
+// fills during the run is said once. Once the cases have run, a report or an output that did not arrive whole
+// fails the run, whatever the cases did.
 
 #include "preflight.hpp"
 #include "results.hpp"
+#include "temporary_folder.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,6 +50,8 @@ public:
             refuse("--gtest_filter=" + GTEST_FLAG_GET(filter) +
                    " selects no case. main6_tests --gtest_list_tests lists them.");
         }
+        // What runs ended by force left would take the cases' room.
+        remove_what_ended_runs_left();
         if (const std::string why = suite_cannot_run(); !why.empty()) {
             refuse(why);
         }
