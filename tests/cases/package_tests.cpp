@@ -41,6 +41,23 @@ void expect_one_line(const std::string& said, const std::string& start, const st
         << said;
 }
 
+// A run of the suite as a child that it refused before any case: nothing
+// on standard output, the reason in one line on standard error, and
+// status 1. The reason is the line after the suite's name: `start` alone,
+// or, where the system's own words stand between, `start`, then them, then
+// `end`.
+void expect_refused(const ChildResult& run, const std::string& start, const std::string& end = "")
+{
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_EQ(run.out, "") << "the reason must come first";
+    if (end.empty()) {
+        EXPECT_EQ(run.err, as_console_text("main6_tests: " + start + "\n"));
+    } else {
+        expect_one_line(run.err, "main6_tests: " + start, as_console_text(end + "\n"));
+    }
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+}
+
 // A run of the suite as a child in which every case passed, as its summary
 // `passed` says, with nothing on standard error and status 0.
 void expect_passed(const ChildResult& run, const std::string& passed)
@@ -99,15 +116,11 @@ TEST_P(IncompletePackage, NamesWhatIsMissingOnceAndExitsOneBeforeAnyCase)
     }
     const ChildResult run = run_child(copy.suite());
 
-    ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, "") << "the reason must come first";
-    EXPECT_EQ(run.err,
-              as_console_text("main6_tests: the test package is not whole: " + named + " missing beside " +
-                              program_file("main6_tests") + " in " + copy.folder() +
-                              ". Extract the whole package (in Explorer: right click, Extract All...) and "
-                              "run " +
-                              program_file("main6_tests") + " in the folder that it makes.\n"));
-    EXPECT_EQ(run.exit_code, 1);
+    expect_refused(run,
+                   "the test package is not whole: " + named + " missing beside " +
+                       program_file("main6_tests") + " in " + copy.folder() +
+                       ". Extract the whole package (in Explorer: right click, Extract All...) and run " +
+                       program_file("main6_tests") + " in the folder that it makes.");
 }
 
 #ifdef _WIN32
@@ -176,12 +189,8 @@ TEST_P(RefusedArgument, IsNamedOnceAndExitsOneBeforeAnyCase)
     ChildOptions options;
     options.args = {GetParam().argument};
     for (const std::string& suite : {test_program("main6_tests"), alone.suite()}) {
-        const ChildResult run = run_child(suite, options);
-
-        ASSERT_FALSE(run.timed_out) << run.out;
-        EXPECT_EQ(run.out, "") << suite << ": the reason must come first";
-        EXPECT_EQ(run.err, as_console_text(std::string("main6_tests: ") + GetParam().said + "\n")) << suite;
-        EXPECT_EQ(run.exit_code, 1) << suite;
+        SCOPED_TRACE(suite);
+        expect_refused(run_child(suite, options), GetParam().said);
     }
 }
 
@@ -241,12 +250,8 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
     options.environment = temporary_folder_at(folder);
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, "") << "the reason must come first";
-    expect_one_line(
-        run.err, "main6_tests: cannot make a file in the temporary folder " + folder,
-        as_console_text(". Set " + temporary_variables_named() + " to a folder where files can be made.\n"));
-    EXPECT_EQ(run.exit_code, 1);
+    expect_refused(run, "cannot make a file in the temporary folder " + folder,
+                   ". Set " + temporary_variables_named() + " to a folder where files can be made.");
 }
 
 // A run ended by force, as by a closed console, leaves its scratch folders
@@ -353,16 +358,12 @@ TEST_P(LongTemporaryFolder, IsNamedWithTheLimitOnceAndExitsOne)
     options.environment = temporary_folder_at(folder);
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, "") << "the reason must come first";
-    EXPECT_EQ(run.err, as_console_text("main6_tests: the temporary folder " + folder + " is " +
-                                       std::to_string(letters) +
-                                       " characters long, and the cases need one of at most " +
-                                       std::to_string(longest_temporary_folder()) +
-                                       ", since "
-                                       "Windows starts no program by a path of 260 characters or more. Set " +
-                                       temporary_variables_named() + " to a shorter folder.\n"));
-    EXPECT_EQ(run.exit_code, 1);
+    expect_refused(run, "the temporary folder " + folder + " is " + std::to_string(letters) +
+                            " characters long, and the cases need one of at most " +
+                            std::to_string(longest_temporary_folder()) +
+                            ", since "
+                            "Windows starts no program by a path of 260 characters or more. Set " +
+                            temporary_variables_named() + " to a shorter folder.");
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPackage, LongTemporaryFolder,
@@ -420,11 +421,7 @@ TEST_P(MisnamedTemporaryFolder, IsSaidAsTheSlipOnceAndExitsOne)
     options.environment = temporary_folder_at(folder);
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
-    EXPECT_EQ(run.out, "") << "the reason must come first";
-    EXPECT_EQ(run.err,
-              as_console_text("main6_tests: the temporary folder " + folder + GetParam().said + "\n"));
-    EXPECT_EQ(run.exit_code, 1);
+    expect_refused(run, "the temporary folder " + folder + GetParam().said);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -528,17 +525,14 @@ TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
         EXPECT_TRUE(std::filesystem::is_regular_file(native_path(file), error)) << file;
         return;
     }
-    EXPECT_EQ(run.out, "") << "the reason must come first";
     if (GetParam().a_folder) {
-        EXPECT_EQ(run.err, as_console_text("main6_tests: the report " + meant +
-                                           " that --gtest_output names is a folder; name a file, as " +
-                                           join_path(meant, "report.xml") + ".\n"));
+        expect_refused(run, "the report " + meant +
+                                " that --gtest_output names is a folder; name a file, as " +
+                                join_path(meant, "report.xml") + ".");
     } else {
-        expect_one_line(run.err,
-                        "main6_tests: cannot write the report " + meant + " that --gtest_output names (",
-                        as_console_text("). Name a file in a folder where files can be made.\n"));
+        expect_refused(run, "cannot write the report " + meant + " that --gtest_output names (",
+                       "). Name a file in a folder where files can be made.");
     }
-    EXPECT_EQ(run.exit_code, 1);
     // Nothing made, and nothing left of the check.
     std::vector<std::filesystem::path> found;
     const std::filesystem::recursive_directory_iterator entries(native_path(scratch.path()));
@@ -591,13 +585,10 @@ TEST_P(ReportOnADriveNotThere, IsSaidOnceBeforeAnyCase)
     options.args = {"--gtest_output=xml:" + report};
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << "still checking after " << options.timeout.count() << " ms";
-    EXPECT_EQ(run.out, "") << "the reason must come first";
-    expect_one_line(run.err,
-                    "main6_tests: cannot write the report " + drive_not_there() + GetParam().meant +
-                        " that --gtest_output names (",
-                    as_console_text("). Name a file in a folder where files can be made.\n"));
-    EXPECT_EQ(run.exit_code, 1);
+    expect_refused(run,
+                   "cannot write the report " + drive_not_there() + GetParam().meant +
+                       " that --gtest_output names (",
+                   "). Name a file in a folder where files can be made.");
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPackage, ReportOnADriveNotThere,
