@@ -74,14 +74,17 @@ class SuiteCopy {
 public:
     explicit SuiteCopy(const std::vector<std::string>& files)
     {
-        copy(program_file("main6_tests"));
+        copy(program_file_name("main6_tests"));
         for (const std::string& file : files) {
             copy(file);
         }
     }
 
     [[nodiscard]] std::string folder() const { return folder_.path(); }
-    [[nodiscard]] std::string suite() const { return join_path(folder_.path(), program_file("main6_tests")); }
+    [[nodiscard]] std::string suite() const
+    {
+        return join_path(folder_.path(), program_file_name("main6_tests"));
+    }
 
 private:
     void copy(const std::string& file) const
@@ -118,9 +121,9 @@ TEST_P(IncompletePackage, NamesWhatIsMissingOnceAndExitsOneBeforeAnyCase)
 
     expect_refused(run,
                    "the test package is not whole: " + named + " missing beside " +
-                       program_file("main6_tests") + " in " + copy.folder() +
+                       program_file_name("main6_tests") + " in " + copy.folder() +
                        ". Extract the whole package (in Explorer: right click, Extract All...) and run " +
-                       program_file("main6_tests") + " in the folder that it makes.");
+                       program_file_name("main6_tests") + " in the folder that it makes.");
 }
 
 #ifdef _WIN32
@@ -133,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     TestPackage, IncompletePackage,
     testing::Values(MissingCase{{"ProgramAlone"}, suite_files(), ""},
                     MissingCase{{"DataFileMissing"}, {"expected_output.txt"}, "expected_output.txt"},
-                    MissingCase{{"HelperMissing"}, {program_file("stand-in/pause")}, pause_named}),
+                    MissingCase{{"HelperMissing"}, {program_file_name("stand-in/pause")}, pause_named}),
     CaseName());
 
 struct OptionCase : NamedCase<OptionCase> {
@@ -251,7 +254,7 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
     expect_refused(run, "cannot make a file in the temporary folder " + folder,
-                   ". Set " + temporary_variables_named() + " to a folder where files can be made.");
+                   ". Set " + temporary_variables_in_words() + " to a folder where files can be made.");
 }
 
 // A run ended by force, as by a closed console, leaves its scratch folders
@@ -268,7 +271,8 @@ TEST(TestPackage, RemovesWhatARunEndedByForceLeftAndRunsItsCases)
         std::filesystem::rename(native_path(made), native_path(join_path(temporary.path(), left)));
     }
     std::filesystem::create_directory(native_path(join_path(temporary.path(), left + ".d")));
-    std::ofstream(native_path(join_path(join_path(temporary.path(), left + ".d"), program_file("main6"))))
+    std::ofstream(
+        native_path(join_path(join_path(temporary.path(), left + ".d"), program_file_name("main6"))))
         << "a copy";
     std::ofstream(native_path(join_path(temporary.path(), "main6-notes.txt"))) << "another program's";
     ChildOptions options;
@@ -363,7 +367,7 @@ TEST_P(LongTemporaryFolder, IsNamedWithTheLimitOnceAndExitsOne)
                             std::to_string(longest_temporary_folder()) +
                             ", since "
                             "Windows starts no program by a path of 260 characters or more. Set " +
-                            temporary_variables_named() + " to a shorter folder.");
+                            temporary_variables_in_words() + " to a shorter folder.");
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPackage, LongTemporaryFolder,

@@ -178,7 +178,7 @@ TEST_P(TemporaryRoom, IsWeighedFromTheSystemsFigureOrByTakingIt)
     const std::regex shortage("the temporary folder T has ([0-9]+) MB free, and the cases need ([0-9]+) MB "
                               "there for the copies of the package that they make\\. Make room on its "
                               "drive, or set " +
-                              temporary_variables_named() + " to a folder on a drive with room\\.");
+                              temporary_variables_in_words() + " to a folder on a drive with room\\.");
     std::smatch figures;
     ASSERT_TRUE(std::regex_match(said, figures, shortage)) << said;
     const std::uintmax_t has = std::stoull(figures[1]);

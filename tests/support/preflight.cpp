@@ -46,9 +46,9 @@ bool within(const std::filesystem::path& path, const std::filesystem::path& fold
     return !relative.empty() && *relative.begin() != "..";
 }
 
-// The temporary folder, as its user is to read its name; failing, throws,
-// naming it and why.
-std::string temporary_folder_named()
+// The temporary folder, as its user is to read its name, once a file has
+// been made there; failing, throws, naming it and why.
+std::string temporary_folder_that_takes_a_file()
 {
     // Making an empty file works on a full drive too.
     const ScratchFile probe("main6-check");
@@ -74,7 +74,7 @@ std::optional<std::uintmax_t> room_in(const std::string& folder)
 std::vector<std::string> package_files()
 {
     std::vector<std::string> files = suite_files();
-    files.push_back(program_file("main6_tests"));
+    files.push_back(program_file_name("main6_tests"));
     return files;
 }
 
@@ -351,7 +351,7 @@ std::string room_shortage(const std::string& folder, std::optional<std::uintmax_
     return "the temporary folder " + folder + " has " + std::to_string(has) +
            " MB free, and the cases need " + std::to_string(need) +
            " MB there for the copies of the package that they make. Make room on its drive, or set " +
-           temporary_variables_named() + " to a folder on a drive with room.";
+           temporary_variables_in_words() + " to a folder on a drive with room.";
 }
 
 std::string suite_cannot_run()
@@ -361,21 +361,21 @@ std::string suite_cannot_run()
     }
     if (const std::string missing = missing_files(); !missing.empty()) {
         return "the test package is not whole: " + missing + " missing beside " +
-               program_file("main6_tests") + " in " + test_directory() +
+               program_file_name("main6_tests") + " in " + test_directory() +
                ". Extract the whole package (in Explorer: right click, Extract All...) and run " +
-               program_file("main6_tests") + " in the folder that it makes.";
+               program_file_name("main6_tests") + " in the folder that it makes.";
     }
     if (std::string why = temporary_folder_misnamed(); !why.empty()) {
         return why;
     }
     std::string temporary;
     try {
-        temporary = temporary_folder_named();
+        temporary = temporary_folder_that_takes_a_file();
     } catch (const std::runtime_error& error) {
         if (std::string why = temporary_folder_too_long(); !why.empty()) {
             return why;
         }
-        return without_full_stop(error.what()) + ". Set " + temporary_variables_named() +
+        return without_full_stop(error.what()) + ". Set " + temporary_variables_in_words() +
                " to a folder where files can be made.";
     }
     // A suite that a case starts takes its parent's word for the room in
@@ -407,7 +407,7 @@ std::string suite_cannot_run()
         }
         return "the cases copy their programs into the temporary folder " + temporary +
                " and start them there, and that failed: " + without_full_stop(why) + ". Set " +
-               temporary_variables_named() + " to a folder where programs can start.";
+               temporary_variables_in_words() + " to a folder where programs can start.";
     }
     return {};
 }
@@ -415,7 +415,7 @@ std::string suite_cannot_run()
 std::string room_run_out()
 {
     try {
-        const std::string temporary = temporary_folder_named();
+        const std::string temporary = temporary_folder_that_takes_a_file();
         return room_shortage(temporary, room_in(temporary));
     } catch (const std::runtime_error&) {
         return {}; // a folder that takes no file at all is another matter

@@ -19,7 +19,7 @@ namespace {
 
 // The temporary folder as the first of the variables that Windows reads
 // for it names it, or nothing where none is set.
-std::wstring named_temporary_folder()
+std::wstring temporary_folder_as_set()
 {
     std::vector<std::string> variables = temporary_variables();
     variables.emplace_back("USERPROFILE");
@@ -46,29 +46,29 @@ std::wstring named_temporary_folder()
 // characters or more, which Windows does not even tell.
 std::string temporary_folder_misnamed()
 {
-    const std::wstring folder = named_temporary_folder();
+    const std::wstring folder = temporary_folder_as_set();
     if (folder.find(L'"') != std::wstring::npos) {
         return "the temporary folder " + narrow(folder) +
                " is named in quotes, which Windows takes as part of its name: remove the quotes from " +
-               temporary_variables_named() + R"(, as in set TEMP=C:\Users\me\Temp.)";
+               temporary_variables_in_words() + R"(, as in set TEMP=C:\Users\me\Temp.)";
     }
     if (!folder.empty() && std::filesystem::path(folder).is_relative()) {
         return "the temporary folder " + narrow(folder) +
                " is named by a relative path, which each program of the cases would take from a folder "
                "of its own. Set " +
-               temporary_variables_named() + R"( to a full path, as in C:\Users\me\Temp.)";
+               temporary_variables_in_words() + R"( to a full path, as in C:\Users\me\Temp.)";
     }
     std::error_code error;
     if (std::filesystem::is_regular_file(std::filesystem::path(folder), error)) {
         return "the temporary folder " + narrow(folder) + " is a file, not a folder. Set " +
-               temporary_variables_named() + " to a folder where files can be made.";
+               temporary_variables_in_words() + " to a folder where files can be made.";
     }
     return folder.size() >= MAX_PATH ? temporary_folder_too_long() : std::string();
 }
 
 std::string temporary_folder_too_long()
 {
-    std::wstring folder = named_temporary_folder();
+    std::wstring folder = temporary_folder_as_set();
     if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) {
         folder.pop_back();
     }
@@ -78,7 +78,7 @@ std::string temporary_folder_too_long()
     return "the temporary folder " + narrow(folder) + " is " + std::to_string(folder.size()) +
            " characters long, and the cases need one of at most " +
            std::to_string(longest_temporary_folder()) + ", since Windows starts no program by a path of " +
-           std::to_string(MAX_PATH) + " characters or more. Set " + temporary_variables_named() +
+           std::to_string(MAX_PATH) + " characters or more. Set " + temporary_variables_in_words() +
            " to a shorter folder.";
 }
 

@@ -27,7 +27,7 @@ std::vector<std::string> suite_files()
 {
     const std::vector<std::string> programs = suite_programs();
     std::vector<std::string> files(programs.size());
-    std::transform(programs.begin(), programs.end(), files.begin(), program_file);
+    std::transform(programs.begin(), programs.end(), files.begin(), program_file_name);
     const std::vector<std::string> data = suite_data_files();
     files.insert(files.end(), data.begin(), data.end());
     return files;

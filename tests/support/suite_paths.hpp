@@ -26,10 +26,10 @@ std::string native_name(const std::string& name);
 std::string test_file(const std::string& name);
 
 // A program's name as a file: "main6" is main6.exe on Windows.
-std::string program_file(const std::string& name);
+std::string program_file_name(const std::string& name);
 
 // A program beside the test program.
-inline std::string test_program(const std::string& name) { return test_file(program_file(name)); }
+inline std::string test_program(const std::string& name) { return test_file(program_file_name(name)); }
 
 // The programs that the cases start beside the test program, by name, and
 // every file that they run or read there, as the test package holds them.

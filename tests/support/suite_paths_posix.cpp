@@ -17,7 +17,7 @@ std::string test_directory()
     return program.parent_path().string();
 }
 
-std::string program_file(const std::string& name) { return name; }
+std::string program_file_name(const std::string& name) { return name; }
 
 std::filesystem::path native_path(const std::string& path) { return {path}; }
 

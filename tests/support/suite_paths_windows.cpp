@@ -8,7 +8,7 @@ const char path_separator = '\\';
 
 std::string test_directory() { return utf8_path(std::filesystem::path(module_path()).parent_path()); }
 
-std::string program_file(const std::string& name) { return name + ".exe"; }
+std::string program_file_name(const std::string& name) { return name + ".exe"; }
 
 std::filesystem::path native_path(const std::string& path) { return {widen(path)}; }
 

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
-std::string temporary_variables_named()
+std::string temporary_variables_in_words()
 {
     const std::vector<std::string>& variables = temporary_variables();
     return std::accumulate(

@@ -17,7 +17,7 @@
 const std::vector<std::string>& temporary_variables();
 
 // The same as a user is told them: "TMP and TEMP".
-std::string temporary_variables_named();
+std::string temporary_variables_in_words();
 
 // The changes to an environment that make `folder` the temporary folder.
 Environment temporary_folder_at(const std::string& folder);
