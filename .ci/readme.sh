@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# The README's commands as a newcomer runs them, and the gates that take
+# what they made, for .ci/run, in the folders of its run (MAIN6_CI_SCRATCH).
+# The commands run once a CI run, on the first gate that needs them: in a
+# minimal Debian 12 where nothing else is installed (.ci/bare-root.sh), as
+# root, or for a user with sudo rights as a user with sudo rights there, as
+# the README says; at an unusual path, without a locale, with the commit's
+# clone in place of URL; each of the README's sh blocks after only what the
+# README says it follows (readme_chains, below), each command stopping its
+# chain where it fails, naming it. Every workflow there is one that a user
+# runs, so the run must pass without a single warning, from the compiler,
+# the linker or CMake. The gates take what a user's commands made from the
+# roots where they ran, so that nothing is built twice. Needs root, or sudo
+# rights.
+#
+#   readme.sh readme         the README's commands, and the program that they built
+#   readme.sh reproducible   the packages that they made, and another user's build of them
+#   readme.sh docs           the docs workflow in the README's clone, and HACKING's rebuild there
+#   readme.sh remove         removes the roots, once the run is over
+set -euo pipefail
+shopt -s inherit_errexit
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# shellcheck source=.ci/common.sh
+source .ci/common.sh
+scratch=${MAIN6_CI_SCRATCH:?readme.sh runs only within .ci/run}
+
+# The minimal Debians where the README's commands run, root's own; in
+# them, where the commit's clone is, and where the README's clone of it.
+roots=$scratch/roots
+root=$roots/readme
+origin_in_root=/srv/main6.git
+user_clone=/srv/user-link/main6
+
+in_a_root() {
+    run as_root bash .ci/bare-root.sh run "$@"
+}
+in_root() {
+    in_a_root "$root" "$@"
+}
+# Who runs the README's commands in the root: root, as CI does, or for a
+# user with sudo rights a user with sudo rights there, as the README says.
+newcomer=()
+((EUID == 0)) || newcomer=(runuser -u newcomer -- env HOME=/home/newcomer)
+as_newcomer() {
+    in_a_root "$1" "${newcomer[@]}" "${@:2}"
+}
+# A script of the parts of the commit's README.md that check-docs.py
+# picks (its arguments here), with the commit's clone for URL.
+readme_script() {
+    local script
+    script=$(cd "$scratch/commit" && python3 scripts/check-docs.py shell README.md "$@")
+    grep -q 'git clone URL ' <<<"$script" || fail "README.md's commands clone no URL"
+    # As the README says: a user with sudo puts it before apt-get.
+    ((EUID == 0)) || echo 'apt-get() { sudo apt-get "$@"; }'
+    echo "${script//git clone URL /git clone $origin_in_root }"
+}
+# With the umask and the time zone that the reproducible gate's other
+# build does not have, whatever this machine's are.
+run_in_folder() {
+    local where=$1 folder=$2 script=$3
+    as_newcomer "$where" bash -c "cd '$folder' && umask 022 && TZ=UTC bash '$script'" </dev/null 2>&1
+}
+# Each sh block of the README after only what the README says it follows,
+# as chains: a name, then the parts of README.md that run in that order, as
+# check-docs.py shell takes them. The first chain runs in the root where the
+# gates that take what a user's commands made find it, each other one in a
+# copy of that root made before anything ran there, all side by side: a
+# package that a block leaves out fails its chain, whatever another one
+# installed.
+readme_chains=(
+    "readme|main6@1|Packages|Check a package|Run a package"
+    "line-3|main6@1:1,3"
+    "clang|main6@1:1|main6@2"
+    "windows|main6@1|Windows|Testing on Windows"
+)
+readme_passed=$scratch/readme.passed
+run_readme() {
+    [[ ! -e $readme_passed ]] || return 0
+    echo "the README's commands, as written, in minimal Debians where nothing else is installed"
+    run as_root mkdir "$roots"
+    run as_root bash .ci/bare-root.sh make "$root"
+    run as_root git clone --quiet --bare --no-hardlinks "$PWD" "$root$origin_in_root"
+    mkdir "$scratch/commit"
+    git archive HEAD README.md scripts/check-docs.py | tar -x -C "$scratch/commit"
+    local folder
+    folder=$(in_root bash -c "$(declare -f unusual_folder) && unusual_folder /srv user")
+    [[ $folder/main6 == "$user_clone" ]] || fail "the README's folder is $folder, not where the gates look"
+    if ((EUID != 0)); then
+        in_root bash -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends sudo >/dev/null &&
+            useradd --create-home newcomer && echo "newcomer ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/newcomer'
+        # Theirs, as a clone of their own would be: git refuses one of
+        # another owner. Made here without hard links to this clone.
+        in_root chown -R newcomer: /srv/user "$origin_in_root"
+    fi
+
+    local chain parts name names=() failed=()
+    local -A chain_of=() pid_of=()
+    for chain in "${readme_chains[@]}"; do
+        IFS='|' read -ra parts <<<"$chain"
+        name=${parts[0]}
+        names+=("$name")
+        chain_of[$name]=$(IFS=,; echo "${parts[*]:1}")
+        [[ $name == readme ]] || run as_root cp -a "$root" "$roots/$name"
+    done
+    for chain in "${readme_chains[@]}"; do
+        IFS='|' read -ra parts <<<"$chain"
+        readme_script "${parts[@]:1}" | as_root tee "$roots/${parts[0]}/srv/readme.sh" >/dev/null
+    done
+    for name in "${names[@]}"; do
+        run_in_folder "$roots/$name" "$folder" /srv/readme.sh >"$scratch/$name.log" &
+        pid_of[$name]=$!
+    done
+    # Each chain ends by itself, before its root may go.
+    for name in "${names[@]}"; do
+        wait "${pid_of[$name]}" || failed+=("$name")
+        echo
+        echo "--- README.md's ${chain_of[$name]}, in a root of its own ($name):"
+        cat "$scratch/$name.log"
+    done
+    for name in "${failed[@]}"; do
+        echo "FAILED: README.md's ${chain_of[$name]}, as written, in a root where nothing else ran ($name)" >&2
+    done
+    ((${#failed[@]} == 0)) || return 1
+    echo "each of the README's sh blocks passed, after only what the README says it follows"
+    local logs=("${names[@]/#/$scratch/}")
+    if grep -nE 'warning:|CMake (Deprecation )?Warning' "${logs[@]/%/.log}"; then
+        fail "the README's commands printed warnings"
+    fi
+    echo "no warning in the README's commands"
+    touch "$readme_passed"
+}
+
+# The README's commands, and what its run command built, which no workflow
+# there checks.
+gate_readme() {
+    run_readme
+    in_root cmake "-DPROGRAM=$user_clone/build/program/main6" "-DEXPECTED=$user_clone/tests/cases/expected_output.txt" \
+        -DOUTPUT=/tmp/output.txt -P "$user_clone/scripts/compare-run.cmake"
+}
+
+# The packages that the README's commands built, against those of another
+# user's build of the same commit, each in the root whose README chain made
+# it, side by side; diffoscope shows how two packages differ.
+gate_reproducible() {
+    run_readme
+    local preset name failed=()
+    local -A root_of=([release]=readme [windows]=windows) pid_of=()
+    for preset in "${!root_of[@]}"; do
+        name=${root_of[$preset]}
+        {
+            in_a_root "$roots/$name" apt-get install -y -qq --no-install-recommends diffoscope-minimal >/dev/null &&
+                as_newcomer "$roots/$name" bash "$user_clone/.ci/reproducible.sh" "$user_clone" "$preset"
+        } >"$scratch/reproducible-$preset.log" 2>&1 &
+        pid_of[$preset]=$!
+    done
+    for preset in "${!root_of[@]}"; do
+        wait "${pid_of[$preset]}" || failed+=("$preset")
+        echo "--- the $preset packages, rebuilt in the README's root ${root_of[$preset]}:"
+        cat "$scratch/reproducible-$preset.log"
+    done
+    ((${#failed[@]} == 0)) || fail "another build gave other bytes, or none: ${failed[*]}"
+}
+
+gate_docs() {
+    # The docs of the commit, in the root where its README ran.
+    run_readme
+    in_root apt-get install -y -qq --no-install-recommends cmark-gfm >/dev/null
+    as_newcomer "$root" bash -c "cd '$user_clone' && cmake --workflow --preset docs"
+
+    # HACKING's rebuild, which compares the package that the README's
+    # commands made with one built in a clone of its own. It runs with a cmp
+    # first on PATH that notes what it compared and how that came out
+    # (.ci/noting-cmp.sh): the README's package, by its real path, must have
+    # been found the same as one of that name in another work tree.
+    (cd "$root$user_clone" && python3 scripts/check-docs.py shell HACKING.md "Rebuild and compare@1") |
+        as_root tee "$root/srv/rebuild.sh" >/dev/null
+    as_root mkdir "$root/srv/noting"
+    as_root cp .ci/noting-cmp.sh "$root/srv/noting/cmp"
+    as_root chmod 755 "$root/srv/noting/cmp"
+    ((EUID == 0)) || in_root chown newcomer: /srv/noting
+    as_newcomer "$root" bash -c "cd '$user_clone' && PATH=/srv/noting:\$PATH CMP_NOTES=/srv/noting/compared \
+        bash /srv/rebuild.sh" </dev/null || fail "a command in HACKING.md failed as written"
+    local package built clone notes=() status first first_tree second second_tree
+    package=$(recorded "$root$user_clone/build/release" | cut -f1)
+    built=$(in_root realpath "$user_clone/build/release/$package")
+    clone=$(in_root realpath "$user_clone")
+    if [[ -e $root/srv/noting/compared ]]; then
+        while IFS=$'\t' read -r status first first_tree second second_tree; do
+            notes+=("$first (work tree $first_tree) with $second (work tree $second_tree), exit status $status")
+            # The README's package first, whichever way round cmp took them.
+            [[ $second != "$built" ]] || { second=$first && second_tree=$first_tree && first=$built; }
+            if [[ $status == 0 && $first == "$built" && $second != "$built" && ${second##*/} == "$package" &&
+                $second_tree != - && $second_tree != "$clone" ]]; then
+                echo "HACKING.md's rebuild compared the README's $built with $second, built in $second_tree:" \
+                    "the same bytes"
+                return 0
+            fi
+        done <"$root/srv/noting/compared"
+    fi
+    printf '  cmp compared %s\n' "${notes[@]:-nothing}" >&2
+    fail "HACKING.md's rebuild never found the README's $built the same as $package built in another clone"
+}
+
+case ${1:-} in
+readme | reproducible | docs) "gate_$1" ;;
+remove) [[ ! -e $roots ]] || as_root rm -rf "$roots" ;;
+*)
+    echo "usage: $0 readme | reproducible | docs | remove" >&2
+    exit 2
+    ;;
+esac
