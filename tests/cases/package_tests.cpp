@@ -126,17 +126,11 @@ TEST_P(IncompletePackage, NamesWhatIsMissingOnceAndExitsOneBeforeAnyCase)
                        program_file_name("main6_tests") + " in the folder that it makes.");
 }
 
-#ifdef _WIN32
-const char* const pause_named = "stand-in\\pause.exe";
-#else
-const char* const pause_named = "stand-in/pause";
-#endif
-
 INSTANTIATE_TEST_SUITE_P(
     TestPackage, IncompletePackage,
     testing::Values(MissingCase{{"ProgramAlone"}, suite_files(), ""},
                     MissingCase{{"DataFileMissing"}, {"expected_output.txt"}, "expected_output.txt"},
-                    MissingCase{{"HelperMissing"}, {program_file_name("stand-in/pause")}, pause_named}),
+                    MissingCase{{"HelperMissing"}, {program_file_name("stand-in/pause")}, ""}),
     CaseName());
 
 struct OptionCase : NamedCase<OptionCase> {

@@ -12,12 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <io.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -54,14 +48,6 @@ struct CombinedName {
     }
 };
 
-#ifdef _WIN32
-// The command interpreter's own pause, which with its input empty writes its
-// prompt, in the system's language, and returns at once.
-PauseSetup pause_succeeding() { return {}; }
-#else
-// The stand-in on PATH, since Linux has no pause of its own.
-PauseSetup pause_succeeding() { return pause_stand_in("0"); }
-#endif
 PauseSetup pause_failing() { return pause_stand_in("3"); }
 
 void apply(const PauseSetup& setup, ChildOptions& options)
@@ -152,41 +138,6 @@ struct FailureCase : NamedCase<FailureCase> {
     std::vector<std::string> args;
     Output output;
 };
-
-#ifdef _WIN32
-// Windows has no device that is always full: a pipe whose reader has gone
-// fails every write, as a full disk does. The C runtimes differ in the errno
-// that they make of Windows' error, so ask this one, which the child shares.
-int failed_write_error(Output output)
-{
-    if (output == Output::closed) {
-        return EBADF;
-    }
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    if (CreatePipe(&read_end, &write_end, nullptr, 0) == 0) {
-        throw std::runtime_error("cannot create a pipe: error " + std::to_string(GetLastError()));
-    }
-    CloseHandle(read_end);
-    // A handle goes to the C runtime as an integer.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), 0);
-    if (descriptor == -1) {
-        CloseHandle(write_end);
-        throw std::runtime_error("cannot take a pipe as a descriptor");
-    }
-    errno = 0;
-    const int written = _write(descriptor, "x", 1);
-    const int error = errno;
-    _close(descriptor);
-    if (written != -1 || error == 0) {
-        throw std::runtime_error("a write to a pipe without a reader did not fail");
-    }
-    return error;
-}
-#else
-int failed_write_error(Output output) { return output == Output::closed ? EBADF : ENOSPC; } // /dev/full
-#endif
 
 // Why the run's output did not arrive: every line written, and then the
 // close failed, or the writes themselves.

@@ -9,11 +9,6 @@
 #include "scratch.hpp"
 #include "suite_paths.hpp"
 
-#ifdef _WIN32
-#include "child_process_windows.hpp"
-#include "native_text_windows.hpp"
-#endif
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,10 +21,10 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "child_process_windows.hpp"
+#include "native_text_windows.hpp"
+
 #include <shellapi.h>
-#else
-#include <cerrno>
-#include <cstring>
 #endif
 
 namespace {
@@ -38,19 +33,13 @@ namespace {
 // start gives an exception that says why, not an exit status.
 TEST(ChildRunner, ThrowsWithTheSystemsReasonWhenTheProgramCannotStart)
 {
-#ifdef _WIN32
-    const std::string program = "C:\\nonexistent\\main6.exe";
-    const std::string reason = "error 3: "; // ERROR_PATH_NOT_FOUND
-#else
-    const std::string program = "/nonexistent/main6";
-    const std::string reason = std::strerror(ENOENT);
-#endif
+    const std::string program = test_program("no such folder/main6");
     try {
         const ChildResult run = run_child(program);
         ADD_FAILURE() << "reported exit status " << run.exit_code << " for a program that does not exist";
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), testing::HasSubstr("cannot start " + program));
-        EXPECT_THAT(error.what(), testing::HasSubstr(reason));
+        EXPECT_THAT(error.what(), testing::HasSubstr(path_not_found_reason()));
     }
 }
 

@@ -84,17 +84,12 @@ TEST(TemporaryFolder, ThrowsNamingTheFolderAndWhyWhenNoFileCanBeMadeThere)
     const std::string folder = test_file("no such folder");
     // Where the runner also keeps the output of every child.
     const ScopedEnvironment temporary(temporary_folder_at(folder));
-#ifdef _WIN32
-    const std::string reason = "error 3: "; // ERROR_PATH_NOT_FOUND
-#else
-    const std::string reason = std::strerror(ENOENT);
-#endif
     try {
         const std::string made = make_unique_file("main6-test");
         ADD_FAILURE() << "reported " << made << " as made";
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), testing::HasSubstr("cannot make a file in the temporary folder " + folder));
-        EXPECT_THAT(error.what(), testing::HasSubstr(reason));
+        EXPECT_THAT(error.what(), testing::HasSubstr(path_not_found_reason()));
     }
 }
 

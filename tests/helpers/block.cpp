@@ -12,14 +12,6 @@
 #include <string>
 #include <thread>
 
-#ifdef _WIN32
-#include "native_text_windows.hpp"
-
-#include <system_error>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 // Long enough for any test, short enough that a process the runner failed
@@ -30,40 +22,6 @@ void block()
     constexpr std::chrono::minutes longest{1};
     std::this_thread::sleep_for(longest);
 }
-
-#ifdef _WIN32
-bool start_blocking_child()
-{
-    std::wstring program;
-    try {
-        program = module_path();
-    } catch (const std::system_error& error) {
-        std::cerr << "main6_block: " << error.what() << '\n';
-        return false;
-    }
-    std::wstring line = L"\"" + program + L"\" child";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &started) == 0) {
-        return false;
-    }
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-    return true;
-}
-#else
-bool start_blocking_child()
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        block();
-        _exit(0);
-    }
-    return pid > 0;
-}
-#endif
 
 } // namespace
 
@@ -85,7 +43,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-    if (!start_blocking_child()) {
+    if (!block_lock::start_holding_child(block)) {
         std::cerr << "main6_block: cannot start a child\n";
         return 1;
     }

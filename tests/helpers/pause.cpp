@@ -6,33 +6,21 @@
 // starts it as the command interpreter that COMSPEC names, with "/c pause".
 
 #include "pause_line.hpp"
+#include "scoped_state.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
-
-namespace {
-
-// The log's path in any letters: on Windows through the wide environment,
-// which keeps what the ANSI one would turn into '?'.
-std::optional<std::filesystem::path> log_path()
-{
-#ifdef _WIN32
-    const wchar_t* const log = _wgetenv(L"PAUSE_LOG");
-#else
-    const char* const log = std::getenv("PAUSE_LOG");
-#endif
-    return log != nullptr ? std::optional<std::filesystem::path>(log) : std::nullopt;
-}
-
-} // namespace
+#include <string>
 
 int main()
 {
-    if (const auto log = log_path()) {
-        std::ofstream(*log, std::ios::app) << pause_ran << '\n';
+    // The log's path in any letters: environment_variable reads the wide
+    // environment on Windows, which keeps what the ANSI one would turn into '?'.
+    if (const std::optional<std::string> log = environment_variable("PAUSE_LOG")) {
+        std::ofstream(native_path(*log), std::ios::app) << pause_ran << '\n';
     } else {
         std::cout << pause_ran << std::endl;
     }

@@ -21,4 +21,10 @@ bool hold(const std::string& path);
 // Whether no process holds the lock now.
 bool is_free(const std::string& path);
 
+// Starts a child of this program that holds the lock too and runs
+// `blocks`: elsewhere a fork, on Windows this program again, as "PROGRAM
+// child", which is for its main to see. False where none could start; on
+// Windows, what a failure to find the program says is on standard error.
+bool start_holding_child(void (*blocks)());
+
 } // namespace block_lock

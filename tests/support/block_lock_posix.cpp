@@ -32,3 +32,13 @@ bool block_lock::is_free(const std::string& path)
     close(descriptor);
     return true;
 }
+
+bool block_lock::start_holding_child(void (*blocks)())
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        blocks();
+        _exit(0);
+    }
+    return pid > 0;
+}

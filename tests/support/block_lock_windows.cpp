@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <iostream>
+#include <system_error>
+
 namespace {
 
 // While the handle is open, and open in every child that inherits it, no
@@ -29,5 +32,27 @@ bool block_lock::is_free(const std::string& path)
         return false;
     }
     CloseHandle(file);
+    return true;
+}
+
+bool block_lock::start_holding_child(void (* /*blocks*/)())
+{
+    std::wstring program;
+    try {
+        program = module_path();
+    } catch (const std::system_error& error) {
+        std::cerr << "main6_block: " << error.what() << '\n';
+        return false;
+    }
+    std::wstring line = L"\"" + program + L"\" child";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &started) == 0) {
+        return false;
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
     return true;
 }

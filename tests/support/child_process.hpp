@@ -23,6 +23,11 @@ enum class Output {
     closed,   // no standard output at all
 };
 
+// The errno that a write to `output`, failing or closed, gives a program
+// that runs here: the C runtime's own reading of the system's error, which
+// a child shares. Failing, throws.
+int failed_write_error(Output output);
+
 // Changes to the child's copy of the test's own environment, made in order:
 // a variable set to a value, or removed where it has none (std::nullopt).
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;

@@ -331,3 +331,6 @@ bool child_process_detail::same_name(const std::string& name, const std::string&
 {
     return name == other;
 }
+
+// The failing device is /dev/full.
+int failed_write_error(Output output) { return output == Output::closed ? EBADF : ENOSPC; }

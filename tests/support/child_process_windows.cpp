@@ -396,3 +396,35 @@ bool child_process_detail::same_name(const std::string& name, const std::string&
                       std::toupper(static_cast<unsigned char>(right));
            });
 }
+
+// Windows has no device that is always full: the failing device is a pipe
+// whose reader has gone, which fails every write, as a full disk does. The
+// C runtimes differ in the errno that they make of Windows' error, so ask
+// this one.
+int failed_write_error(Output output)
+{
+    if (output == Output::closed) {
+        return EBADF;
+    }
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (CreatePipe(&read_end, &write_end, nullptr, 0) == 0) {
+        throw std::runtime_error("cannot create a pipe: error " + std::to_string(GetLastError()));
+    }
+    CloseHandle(read_end);
+    // A handle goes to the C runtime as an integer.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), 0);
+    if (descriptor == -1) {
+        CloseHandle(write_end);
+        throw std::runtime_error("cannot take a pipe as a descriptor");
+    }
+    errno = 0;
+    const int written = _write(descriptor, "x", 1);
+    const int error = errno;
+    _close(descriptor);
+    if (written != -1 || error == 0) {
+        throw std::runtime_error("a write to a pipe without a reader did not fail");
+    }
+    return error;
+}

@@ -33,6 +33,11 @@ inline std::string stand_in_directory() { return test_file("stand-in"); }
 PauseSetup pause_stand_in(const char* status, const std::optional<std::string>& log = std::nullopt);
 // A pause that the interpreter cannot run: no program there to run.
 PauseSetup pause_missing();
+// A pause that runs and succeeds without waiting: on Windows the command
+// interpreter's own, which with its input empty writes its prompt, in the
+// system's language, and returns at once; elsewhere the stand-in, since
+// there is no pause of the system's.
+PauseSetup pause_succeeding();
 
 // Makes system("pause") in this process harmless while it lives: the
 // stand-in answers it and notes each call in a file of its own, away from

@@ -15,3 +15,5 @@ PauseSetup pause_stand_in(const char* status, const std::optional<std::string>& 
 }
 
 PauseSetup pause_missing() { return {{{"PATH", "/nonexistent"}}, ""}; }
+
+PauseSetup pause_succeeding() { return pause_stand_in("0"); }

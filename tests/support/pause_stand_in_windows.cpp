@@ -18,3 +18,5 @@ PauseSetup pause_missing()
 {
     return {{{"COMSPEC", "C:\\nonexistent\\cmd.exe"}, {"PATH", "C:\\nonexistent"}}, ""};
 }
+
+PauseSetup pause_succeeding() { return {}; }

@@ -39,5 +39,10 @@ std::vector<std::string> suite_files();
 // A UTF-8 path as the file system calls take it: on Windows, UTF-16.
 std::filesystem::path native_path(const std::string& path);
 
+// What the system says where a path's folder is not there, as the suite's
+// messages give it: its code or its words, which do not depend on the
+// system's language.
+std::string path_not_found_reason();
+
 // The path as UTF-8, as the suite keeps paths: native_path's inverse.
 std::string utf8_path(const std::filesystem::path& path);

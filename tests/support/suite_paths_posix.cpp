@@ -2,6 +2,8 @@
 
 #include "suite_paths.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -22,3 +24,5 @@ std::string program_file_name(const std::string& name) { return name; }
 std::filesystem::path native_path(const std::string& path) { return {path}; }
 
 std::string utf8_path(const std::filesystem::path& path) { return path.string(); }
+
+std::string path_not_found_reason() { return std::strerror(ENOENT); }

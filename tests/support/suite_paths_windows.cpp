@@ -13,3 +13,6 @@ std::string program_file_name(const std::string& name) { return name + ".exe"; }
 std::filesystem::path native_path(const std::string& path) { return {widen(path)}; }
 
 std::string utf8_path(const std::filesystem::path& path) { return narrow(path.wstring()); }
+
+// ERROR_PATH_NOT_FOUND, as describe_error() begins it.
+std::string path_not_found_reason() { return "error 3: "; }
