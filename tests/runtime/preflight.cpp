@@ -213,15 +213,19 @@ std::string copy_cannot_start()
 
 } // namespace
 
-std::string longest_package_name()
+std::string longest_path(const std::vector<std::string>& paths)
 {
-    std::string longest;
-    for (const std::string& file : package_files()) {
-        if (native_path(file).native().size() > native_path(longest).native().size()) {
-            longest = file;
-        }
-    }
-    return native_name(longest);
+    return *std::max_element(paths.begin(), paths.end(),
+                             [](const std::string& one, const std::string& other) {
+                                 return native_path(one).native().size() < native_path(other).native().size();
+                             });
+}
+
+std::string longest_package_name() { return native_name(longest_path(package_files())); }
+
+std::string set_temporary_folder_to(const std::string& folder)
+{
+    return "Set " + temporary_variables_in_words() + " to " + folder + ".";
 }
 
 std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
@@ -375,8 +379,8 @@ std::string suite_cannot_run()
         if (std::string why = temporary_folder_too_long(); !why.empty()) {
             return why;
         }
-        return without_full_stop(error.what()) + ". Set " + temporary_variables_in_words() +
-               " to a folder where files can be made.";
+        return without_full_stop(error.what()) + ". " +
+               set_temporary_folder_to("a folder where files can be made");
     }
     // A suite that a case starts takes its parent's word for the room in
     // that folder and in those within it: the case's own files there would
@@ -390,12 +394,9 @@ std::string suite_cannot_run()
     }
     // The longest path that the cases start a program by: if that one
     // starts, they all do.
-    std::string longest;
-    for (const std::string& program : suite_programs()) {
-        if (test_program(program).size() > longest.size()) {
-            longest = test_program(program);
-        }
-    }
+    std::vector<std::string> programs = suite_programs();
+    std::transform(programs.begin(), programs.end(), programs.begin(), test_program);
+    const std::string longest = longest_path(programs);
     try {
         static_cast<void>(run_child(longest));
     } catch (const std::runtime_error& error) {
@@ -406,8 +407,8 @@ std::string suite_cannot_run()
             return too_long;
         }
         return "the cases copy their programs into the temporary folder " + temporary +
-               " and start them there, and that failed: " + without_full_stop(why) + ". Set " +
-               temporary_variables_in_words() + " to a folder where programs can start.";
+               " and start them there, and that failed: " + without_full_stop(why) + ". " +
+               set_temporary_folder_to("a folder where programs can start");
     }
     return {};
 }

@@ -3,10 +3,18 @@
 // What the check before the cases shares with its files for each system.
 
 #include <string>
+#include <vector>
 
 // The longest name of the files that the cases copy into folders of their
 // own, as the package holds them.
 std::string longest_package_name();
+
+// The longest of the paths, as the system counts their length.
+std::string longest_path(const std::vector<std::string>& paths);
+
+// What a user is told to do where the temporary folder will not serve:
+// "Set TMP and TEMP to " the folder asked for, and a full stop.
+std::string set_temporary_folder_to(const std::string& folder);
 
 // Where `program` could not start by a path too long for the system, what
 // a user is told of it, with the runner's `reason`; otherwise nothing.

@@ -55,13 +55,13 @@ std::string temporary_folder_misnamed()
     if (!folder.empty() && std::filesystem::path(folder).is_relative()) {
         return "the temporary folder " + narrow(folder) +
                " is named by a relative path, which each program of the cases would take from a folder "
-               "of its own. Set " +
-               temporary_variables_in_words() + R"( to a full path, as in C:\Users\me\Temp.)";
+               "of its own. " +
+               set_temporary_folder_to(R"(a full path, as in C:\Users\me\Temp)");
     }
     std::error_code error;
     if (std::filesystem::is_regular_file(std::filesystem::path(folder), error)) {
-        return "the temporary folder " + narrow(folder) + " is a file, not a folder. Set " +
-               temporary_variables_in_words() + " to a folder where files can be made.";
+        return "the temporary folder " + narrow(folder) + " is a file, not a folder. " +
+               set_temporary_folder_to("a folder where files can be made");
     }
     return folder.size() >= MAX_PATH ? temporary_folder_too_long() : std::string();
 }
@@ -78,8 +78,7 @@ std::string temporary_folder_too_long()
     return "the temporary folder " + narrow(folder) + " is " + std::to_string(folder.size()) +
            " characters long, and the cases need one of at most " +
            std::to_string(longest_temporary_folder()) + ", since Windows starts no program by a path of " +
-           std::to_string(MAX_PATH) + " characters or more. Set " + temporary_variables_in_words() +
-           " to a shorter folder.";
+           std::to_string(MAX_PATH) + " characters or more. " + set_temporary_folder_to("a shorter folder");
 }
 
 std::size_t longest_temporary_folder()
