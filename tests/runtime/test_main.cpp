@@ -7,8 +7,9 @@
 // The help comes for Windows' own ways of asking too. An argument that it
 // does not know, or not with its value, and a filter that selects no case,
 // are refused first of all, before GoogleTest says anything. Before the
-// cases, what earlier runs ended by force left in the temporary folder goes. A temporary folder's drive that
-// fills during the run is said once. Once the cases have run, a report or an output that did not arrive whole
+// cases, what earlier runs ended by force left in the temporary folder
+// goes. A temporary folder's drive that fills during the run is said once.
+// Once the cases have run, a report or an output that did not arrive whole
 // fails the run, whatever the cases did.
 
 #include "preflight.hpp"
