@@ -33,7 +33,11 @@ for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 if ((${#missing[@]} > 0)); then
-    ((EUID == 0)) || sudo -n true 2>/dev/null || fail "installing ${missing[*]} needs root or sudo rights"
+    # Root, or sudo rights, asked for only now: with nothing missing, a
+    # user without them is set up already. A password can be typed where
+    # the input is a terminal.
+    ((EUID == 0)) || sudo -n true 2>/dev/null || { [[ -t 0 ]] && command -v sudo >/dev/null && sudo -v; } ||
+        fail "installing ${missing[*]} needs root or sudo rights"
     run as_root apt-get update
     run as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 else
