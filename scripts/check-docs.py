@@ -17,7 +17,7 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
        check-docs.py parts FILE      lists FILE's sh blocks, each as the
                                      PART that names it alone
                                      (HEADING@B) and its first line, a tab
-                                     between them
+                                     between them; fails where there is none
        check-docs.py printed FILE HEADING EXPECTED
                                      fails unless the first text block under
                                      the heading is EXPECTED's lines
@@ -188,11 +188,14 @@ def part_of(path, part):
 
 def parts(path):
     """Each sh block of the file as the PART that names it alone, and its
-    first line."""
+    first line. A file without such a block has nothing to list, and
+    fails."""
     count = {}
     for under, first, _ in sh_blocks(path):
         count[under] = count.get(under, 0) + 1
         yield f"{under}@{count[under]}", first
+    if not count:
+        raise SystemExit(f"{path} has no sh block")
 
 
 def shell(path, wanted):
