@@ -247,28 +247,24 @@ TEST(TestPackage, SaysOnceThatTheTemporaryFolderCannotBeUsedAndExitsOne)
     options.environment = temporary_folder_at(folder);
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    expect_refused(run, "cannot make a file in the temporary folder " + folder,
+    expect_refused(run, "cannot make a folder in the temporary folder " + folder,
                    ". Set " + temporary_variables_in_words() + " to a folder where files can be made.");
 }
 
-// A run ended by force, as by a closed console, leaves its scratch folders
-// in the temporary folder; the next run removes them before its cases, and
-// nothing else.
+// A run ended by force, as by a closed console, leaves its folder in the
+// temporary folder; the next run removes it before its cases, and nothing
+// of anyone else's, whatever its name.
 TEST(TestPackage, RemovesWhatARunEndedByForceLeftAndRunsItsCases)
 {
     const ScratchFolder temporary;
-    std::string left;
     {
-        const ScopedEnvironment there(temporary_folder_at(temporary.path()));
-        const std::string made = make_unique_file("main6-folder");
-        left = made_for(utf8_path(native_path(made).filename()), no_process_id);
-        std::filesystem::rename(native_path(made), native_path(join_path(temporary.path(), left)));
+        RunFolder killed(temporary.path());
+        std::ofstream(native_path(join_path(killed.path(), program_file_name("main6")))) << "a copy";
+        killed.abandon();
     }
-    std::filesystem::create_directory(native_path(join_path(temporary.path(), left + ".d")));
-    std::ofstream(
-        native_path(join_path(join_path(temporary.path(), left + ".d"), program_file_name("main6"))))
-        << "a copy";
-    std::ofstream(native_path(join_path(temporary.path(), "main6-notes.txt"))) << "another program's";
+    const std::string users = join_path(temporary.path(), "main6-logs-20240611-backup");
+    make_new_folder(users);
+    std::ofstream(native_path(join_path(users, "notes.txt"))) << "a user's";
     ChildOptions options;
     options.args = {"--gtest_filter=ChildRunner/EnvironmentMerge.*"};
     options.environment = temporary_folder_at(temporary.path());
@@ -276,7 +272,9 @@ TEST(TestPackage, RemovesWhatARunEndedByForceLeftAndRunsItsCases)
 
     ASSERT_FALSE(run.timed_out) << run.out;
     expect_passed(run, "[  PASSED  ] 8 tests.");
-    EXPECT_EQ(names_in(temporary.path()), std::vector<std::string>{"main6-notes.txt"});
+    EXPECT_EQ(names_in(temporary.path()), std::vector<std::string>{"main6-logs-20240611-backup"});
+    EXPECT_EQ(names_in(users), std::vector<std::string>{"notes.txt"});
+    remove_folder(users);
 }
 
 // The letters of a UTF-8 text, as Windows counts a path's length: each CJK

@@ -79,68 +79,74 @@ std::vector<JoinCase> join_cases()
 
 INSTANTIATE_TEST_SUITE_P(SuitePaths, PathJoin, testing::ValuesIn(join_cases()), CaseName());
 
-TEST(TemporaryFolder, ThrowsNamingTheFolderAndWhyWhenNoFileCanBeMadeThere)
+TEST(TemporaryFolder, ThrowsNamingTheFolderAndWhyWhenNoRunFolderCanBeMadeThere)
 {
     const std::string folder = test_file("no such folder");
-    // Where the runner also keeps the output of every child.
-    const ScopedEnvironment temporary(temporary_folder_at(folder));
     try {
-        const std::string made = make_unique_file("main6-test");
-        ADD_FAILURE() << "reported " << made << " as made";
+        const RunFolder run(folder);
+        ADD_FAILURE() << "reported " << run.path() << " as made";
     } catch (const std::runtime_error& error) {
-        EXPECT_THAT(error.what(), testing::HasSubstr("cannot make a file in the temporary folder " + folder));
+        EXPECT_THAT(error.what(),
+                    testing::HasSubstr("cannot make a folder in the temporary folder " + folder));
         EXPECT_THAT(error.what(), testing::HasSubstr(path_not_found_reason()));
     }
 }
 
-// Every file that the suite makes is named for the process that made it,
-// so that what a run ended by force left can be told from what a run
-// still uses.
-TEST(TemporaryFolder, NamesEachFileForTheProcessThatMadeIt)
+// Every file that the suite makes is in the folder of its run, and goes
+// with it, read-only or not: nothing of a run is left beside it.
+TEST(TemporaryFolder, KeepsEveryFileOfARunInItsFolderAndRemovesThemWithIt)
 {
     const ScratchFolder scratch;
-    const ScopedEnvironment temporary(temporary_folder_at(scratch.path()));
-    const std::string made = make_unique_file("main6-test");
-    const ScratchFolder folder;
-    const std::optional<std::uint32_t> maker = maker_of(utf8_path(native_path(made).filename()));
-    ASSERT_TRUE(maker.has_value()) << made;
-    EXPECT_TRUE(process_runs(*maker));
-    EXPECT_EQ(maker_of(utf8_path(native_path(folder.path()).filename())), maker) << folder.path();
-    std::filesystem::remove(native_path(made));
+    EXPECT_EQ(native_path(make_unique_file("main6-test")).parent_path(), native_path(this_run().path()));
+    EXPECT_EQ(native_path(scratch.path()).parent_path(), native_path(this_run().path()));
+    {
+        const RunFolder run(scratch.path());
+        EXPECT_EQ(names_in(scratch.path()).size(), 1U);
+        const std::filesystem::path read_only = native_path(run.path()) / "copy";
+        std::ofstream(read_only) << "a copy of the package's";
+        std::filesystem::permissions(read_only, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+    }
+    EXPECT_THAT(names_in(scratch.path()), testing::IsEmpty());
 }
 
-// What a process that no longer runs made goes, its folders with their
-// read-only files; what a running one made stays, and so does every name
-// of another kind.
+// The folders of runs ended by force go, with their read-only files; a
+// running run's folder stays, and so does everything that no run of the
+// suite marked as its own, whatever its name.
 TEST(TemporaryFolder, RemovesWhatEndedRunsLeftAndNothingElse)
 {
     const ScratchFolder scratch;
-    const ScopedEnvironment temporary(temporary_folder_at(scratch.path()));
-    const std::string running = make_unique_file("main6-test");
-    const std::string name = utf8_path(native_path(running).filename());
-    const std::optional<std::uint32_t> maker = maker_of(name);
-    ASSERT_TRUE(maker.has_value()) << name;
-    const std::string ended = made_for(name, no_process_id);
-    ASSERT_FALSE(process_runs(no_process_id));
-    const std::vector<std::string> others = {"main6-notes.txt", "main6-test-fffffff0",
-                                             "other-fffffff0-00000001.tmp"};
-    for (const std::string& file : std::vector<std::string>{ended, others[0], others[2]}) {
-        std::ofstream(native_path(join_path(scratch.path(), file))) << "left";
+    const RunFolder running(scratch.path());
+    std::string ended;
+    {
+        RunFolder killed(scratch.path());
+        ended = killed.path();
+        killed.abandon();
     }
-    std::filesystem::create_directory(native_path(join_path(scratch.path(), others[1])));
-    const std::filesystem::path read_only = native_path(join_path(scratch.path(), ended + ".d")) / "copy";
-    std::filesystem::create_directory(read_only.parent_path());
+    const std::filesystem::path read_only = native_path(ended) / "copy";
     std::ofstream(read_only) << "a copy of the package's";
     std::filesystem::permissions(read_only, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
+    // A user's folders, one of them of the very shape of a run's, and one
+    // that holds a file of the mark's name that says something else.
+    const std::vector<std::string> others = {"main6-logs-20240611-backup",
+                                             utf8_path(native_path(ended).filename()) + "-notes",
+                                             "main6-run-000000cc", "main6-run.mark"};
+    for (const std::string& other : others) {
+        const std::filesystem::path folder = native_path(join_path(scratch.path(), other));
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder / (other == others[2] ? "main6-run.mark" : "notes.txt")) << "a user's";
+    }
 
-    remove_what_ended_runs_left();
+    remove_what_ended_runs_left(scratch.path());
 
     std::vector<std::string> kept = others;
-    kept.push_back(name);
+    kept.push_back(utf8_path(native_path(running.path()).filename()));
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(names_in(scratch.path()), kept);
-    std::filesystem::remove(native_path(running));
+    for (const std::string& other : others) {
+        remove_folder(join_path(scratch.path(), other));
+    }
 }
 
 struct RoomCase : NamedCase<RoomCase> {

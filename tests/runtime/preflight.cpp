@@ -52,8 +52,9 @@ std::string temporary_folder_that_takes_a_file()
 {
     // Making an empty file works on a full drive too.
     const ScratchFile probe("main6-check");
-    // A drive's root keeps its separator: "T:\\", not "T:".
-    return utf8_path(native_path(probe.path()).parent_path());
+    // The folder that holds the run's: a drive's root keeps its separator,
+    // "T:\\", not "T:".
+    return utf8_path(native_path(this_run().path()).parent_path());
 }
 
 // The room in a folder, in bytes, or nothing where the system cannot tell.

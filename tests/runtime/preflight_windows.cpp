@@ -83,8 +83,8 @@ std::string temporary_folder_too_long()
 
 std::size_t longest_temporary_folder()
 {
-    const std::size_t deepest =
-        1 + ScratchFolder::name_length() + 1 + native_path(longest_package_name()).native().size();
+    const std::size_t deepest = 1 + RunFolder::name_length() + 1 + ScratchFolder::name_length() + 1 +
+                                native_path(longest_package_name()).native().size();
     return MAX_PATH - 1 - deepest;
 }
 

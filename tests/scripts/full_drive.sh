@@ -119,7 +119,7 @@ if [ "$mode" = filling ]; then
     temporary_folder "T:\\"
     # Filled again as soon as a case's clean-up makes room.
     (
-        until ls "$drive"/main6-folder-*/test01_output.txt >/dev/null 2>&1; do sleep 0.01; done
+        until ls "$drive"/main6-run-*/main6-folder-*/test01_output.txt >/dev/null 2>&1; do sleep 0.01; done
         while :; do
             cat /dev/zero >>"$drive/filling" 2>/dev/null
             sleep 0.01

@@ -2,16 +2,30 @@
 
 #include "scratch.hpp"
 #include "suite_paths.hpp"
+#include "temporary_folder_detail.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <iomanip>
 #include <iterator>
 #include <numeric>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+using namespace temporary_folder_detail;
+
+namespace {
+
+// The mark in each run's folder: its name, and what it says, which a
+// later run checks whole before it takes the folder for one that a run of
+// the suite left.
+const char* const mark_name = "main6-run.mark";
+const char* const mark_text = "main6_tests keeps this folder while it runs and removes it when it ends;\n"
+                              "a later run removes it where this run was ended by force.\n";
+
+} // namespace
 
 std::string temporary_variables_in_words()
 {
@@ -39,55 +53,69 @@ std::string eight_hex_digits(std::uint32_t number)
     return text.str();
 }
 
-std::optional<std::uint32_t> maker_of(const std::string& name)
+RunFolder::RunFolder(const std::string& temporary) : path_(make_run_folder(temporary))
 {
-    // A stem of the suite's, the maker's id in eight hex digits, then what
-    // makes the name unique: a count, as on Windows, or mkstemp's letters.
-    static const std::regex unique(
-        R"(main6(-[a-z]+)+-([0-9a-f]{8})-([0-9a-f]{8}\.tmp|[0-9A-Za-z]{6})(\.d)?)");
-    std::smatch match;
-    if (!std::regex_match(name, match, unique)) {
-        return std::nullopt;
+    try {
+        lock_ = lock_new(join_path(path_, mark_name), mark_text);
+    } catch (const std::runtime_error&) {
+        std::error_code ignored;
+        std::filesystem::remove_all(native_path(path_), ignored);
+        throw;
     }
-    constexpr int hex = 16;
-    return static_cast<std::uint32_t>(std::stoul(match[2].str(), nullptr, hex));
 }
 
-std::string made_for(const std::string& name, std::uint32_t maker)
+RunFolder::~RunFolder()
 {
-    const std::optional<std::uint32_t> made_by = maker_of(name);
-    if (!made_by) {
-        throw std::invalid_argument(name + " is no name that make_unique_file makes");
+    if (lock_ == -1) {
+        return;
     }
-    std::string renamed = name;
-    const std::string digits = eight_hex_digits(*made_by);
-    renamed.replace(renamed.rfind(digits), digits.size(), eight_hex_digits(maker));
-    return renamed;
+    unlock(lock_);
+    try {
+        remove_folder(path_);
+    } catch (const std::runtime_error&) { // NOLINT(bugprone-empty-catch): a later run removes it
+    }
+}
+
+void RunFolder::abandon()
+{
+    unlock(lock_);
+    lock_ = -1;
+}
+
+std::size_t RunFolder::name_length() { return run_folder_name_length(); }
+
+const RunFolder& this_run()
+{
+    static const RunFolder run(temporary_folder_path());
+    return run;
+}
+
+std::string make_unique_file(const std::string& stem) { return make_unique_file_in(this_run().path(), stem); }
+
+void remove_what_ended_runs_left(const std::string& temporary)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entries(native_path(temporary), error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        std::error_code unknown;
+        if (!entries->is_directory(unknown) || entries->is_symlink(unknown)) {
+            continue;
+        }
+        const std::string folder = utf8_path(entries->path());
+        if (text_if_unlocked(join_path(folder, mark_name)) != mark_text) {
+            continue;
+        }
+        try {
+            remove_folder(folder);
+        } catch (const std::runtime_error&) { // NOLINT(bugprone-empty-catch): a later run tries again
+        }
+    }
 }
 
 void remove_what_ended_runs_left()
 {
-    std::string folder;
     try {
-        folder = temporary_folder_path();
-    } catch (const std::runtime_error&) {
-        return; // the check before the cases says why there is none
-    }
-    std::error_code error;
-    std::filesystem::directory_iterator entries(native_path(folder), error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        const std::optional<std::uint32_t> maker = maker_of(utf8_path(entries->path().filename()));
-        if (!maker || process_runs(*maker)) {
-            continue;
-        }
-        std::error_code ignored;
-        if (entries->is_directory(ignored)) {
-            try {
-                remove_folder(utf8_path(entries->path()));
-            } catch (const std::runtime_error&) { // NOLINT(bugprone-empty-catch): a later run tries again
-            }
-        } else {
-            std::filesystem::remove(entries->path(), ignored);
-        }
+        remove_what_ended_runs_left(temporary_folder_path());
+    } catch (const std::runtime_error&) { // NOLINT(bugprone-empty-catch): the check before the cases says why
     }
 }

@@ -1,23 +1,30 @@
-// The temporary folder elsewhere: TMPDIR, or /tmp, and mkstemp's names,
-// after the process's id.
+// The temporary folder elsewhere: TMPDIR, or /tmp; mkdtemp's and
+// mkstemp's names; flock, which holds until the process that took it ends.
 
 #include "temporary_folder.hpp"
 
+#include "suite_paths.hpp"
+#include "temporary_folder_detail.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 namespace {
 
-// What mkstemp makes unique, after the process's id.
+// What mkdtemp and mkstemp make unique.
 const char* const unique_suffix = "-XXXXXX";
+const char* const run_stem = "main6-run";
 
-std::string process_id() { return "-" + eight_hex_digits(static_cast<std::uint32_t>(getpid())); }
+[[noreturn]] void fail(const std::string& what, int error)
+{
+    throw std::runtime_error(what + ": " + std::strerror(error));
+}
 
 } // namespace
 
@@ -33,30 +40,69 @@ std::string temporary_folder_path()
     return variable != nullptr && *variable != '\0' ? variable : "/tmp";
 }
 
-bool process_runs(std::uint32_t process)
+std::string temporary_folder_detail::make_run_folder(const std::string& temporary)
 {
-    // kill would take an id beyond pid_t's range as a process group.
-    if (process == 0 || process > static_cast<std::uint32_t>(INT_MAX)) {
-        return false;
+    std::string path = join_path(temporary, std::string(run_stem) + unique_suffix);
+    if (mkdtemp(path.data()) == nullptr) {
+        fail("cannot make a folder in the temporary folder " + temporary, errno);
     }
-    return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+    return path;
 }
 
-std::string make_unique_file(const std::string& stem)
+std::size_t temporary_folder_detail::run_folder_name_length()
 {
-    const std::string directory = temporary_folder_path();
-    std::string path = directory + "/" + stem + process_id() + unique_suffix;
+    return std::strlen(run_stem) + std::strlen(unique_suffix);
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path, then what the file holds
+std::intptr_t temporary_folder_detail::lock_new(const std::string& path, const std::string& text)
+{
+    // Not inherited: a child's lock would outlive a run ended by force.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg,hicpp-signed-bitwise)
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor == -1 || flock(descriptor, LOCK_EX) != 0) {
+        const int error = errno;
+        if (descriptor != -1) {
+            close(descriptor);
+        }
+        fail("cannot make the file " + path, error);
+    }
+    // Only once it is locked: a run that finds it free and not yet whole
+    // leaves it be. On a full drive it stays short, and then this run
+    // removes it alone.
+    static_cast<void>(write(descriptor, text.data(), text.size()));
+    return descriptor;
+}
+
+void temporary_folder_detail::unlock(std::intptr_t lock) { close(static_cast<int>(lock)); }
+
+std::optional<std::string> temporary_folder_detail::text_if_unlocked(const std::string& path)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg,hicpp-signed-bitwise)
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor == -1) {
+        return std::nullopt;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        close(descriptor);
+        return std::nullopt;
+    }
+    std::string text(longest_text, '\0');
+    const ssize_t got = read(descriptor, text.data(), text.size());
+    close(descriptor);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+}
+
+std::string temporary_folder_detail::make_unique_file_in(const std::string& folder, const std::string& stem)
+{
+    std::string path = join_path(folder, stem + unique_suffix);
     const int descriptor = mkstemp(path.data());
     if (descriptor == -1) {
-        const int error = errno;
-        throw std::runtime_error("cannot make a file in the temporary folder " + directory + ": " +
-                                 std::strerror(error));
+        fail("cannot make a file in the temporary folder " + folder, errno);
     }
     close(descriptor);
     return path;
 }
 
-std::size_t unique_name_length(const std::string& stem)
-{
-    return stem.size() + process_id().size() + std::strlen(unique_suffix);
-}
+std::size_t unique_name_length(const std::string& stem) { return stem.size() + std::strlen(unique_suffix); }

@@ -1,11 +1,15 @@
 // The temporary folder on Windows: TMP or TEMP, as GetTempPathW reads
-// them, and files of names as long as each other.
+// them; names as long as each other; a file opened for this process alone,
+// which Windows closes as the process ends, however it ends.
 
 #include "temporary_folder_windows.hpp"
 
 #include "native_text_windows.hpp"
+#include "temporary_folder_detail.hpp"
 
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <stdexcept>
 
 const std::vector<std::string>& temporary_variables()
@@ -16,6 +20,13 @@ const std::vector<std::string>& temporary_variables()
 
 namespace {
 
+const char* const run_stem = "main6-run-";
+
+[[noreturn]] void fail(const std::string& what, DWORD code)
+{
+    throw std::runtime_error(what + ": " + describe_error(code));
+}
+
 // The temporary folder, ending in a backslash, however long it is.
 std::wstring temporary_folder()
 {
@@ -23,7 +34,7 @@ std::wstring temporary_folder()
     for (;;) {
         const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
         if (length == 0) {
-            throw std::runtime_error("cannot find the temporary folder: " + describe_error(GetLastError()));
+            fail("cannot find the temporary folder", GetLastError());
         }
         if (length < folder.size()) {
             folder.resize(length);
@@ -33,58 +44,125 @@ std::wstring temporary_folder()
     }
 }
 
-// The stem, a process's id and a count.
-std::wstring unique_name(const std::string& stem, std::uint32_t process, std::uint32_t count)
+std::wstring with_separator(const std::string& folder)
 {
-    return widen(stem + "-" + eight_hex_digits(process) + "-" + eight_hex_digits(count) + ".tmp");
+    std::wstring wide = widen(folder);
+    if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/') {
+        wide += L'\\';
+    }
+    return wide;
+}
+
+// The stem and a count.
+std::wstring unique_name(const std::string& stem, std::uint32_t count)
+{
+    return widen(stem + "-" + eight_hex_digits(count) + ".tmp");
 }
 
 } // namespace
 
-// This process's id and a count. CREATE_NEW never opens a file
-// that is there already, left by an earlier process of the same id. Not
+std::string temporary_folder_path() { return narrow(temporary_folder()); }
+
+// Names from a count that starts anywhere, so that two processes seldom
+// try the same one; CreateDirectoryW never takes one that is there.
+std::string temporary_folder_detail::make_run_folder(const std::string& temporary)
+{
+    const std::wstring folder = with_separator(temporary);
+    for (std::uint32_t count = std::random_device()();; ++count) {
+        const std::wstring path = folder + widen(run_stem + eight_hex_digits(count));
+        if (CreateDirectoryW(path.c_str(), nullptr) != 0) {
+            return narrow(path);
+        }
+        if (const DWORD code = GetLastError(); code != ERROR_ALREADY_EXISTS) {
+            fail("cannot make a folder in the temporary folder " + temporary, code);
+        }
+    }
+}
+
+std::size_t temporary_folder_detail::run_folder_name_length()
+{
+    return std::strlen(run_stem) + eight_hex_digits(0).size();
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path, then what the file holds
+std::intptr_t temporary_folder_detail::lock_new(const std::string& path, const std::string& text)
+{
+    // Shared with no one, and inherited by no child.
+    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        fail("cannot make the file " + path, GetLastError());
+    }
+    // On a full drive it stays short, and then this run removes it alone.
+    DWORD written = 0;
+    static_cast<void>(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    // A handle goes on as an integer.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+    return reinterpret_cast<std::intptr_t>(file);
+}
+
+void temporary_folder_detail::unlock(std::intptr_t lock)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
+
+std::optional<std::string> temporary_folder_detail::text_if_unlocked(const std::string& path)
+{
+    // Where a process holds it, no other can open it.
+    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    std::string text(longest_text, '\0');
+    DWORD got = 0;
+    const bool read = ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr) != 0;
+    CloseHandle(file);
+    if (!read) {
+        return std::nullopt;
+    }
+    text.resize(got);
+    return text;
+}
+
+namespace {
+
+// CREATE_NEW never opens a file that is there already. Not
 // GetTempFileNameW, which cuts the folder to MAX_PATH - 14 characters, and
 // under Wine reports a file made that it could not make.
-std::pair<HANDLE, std::string> create_unique_file(const std::string& stem, DWORD attributes)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder, then a stem
+std::pair<HANDLE, std::string> create_unique_file_in(const std::string& folder, const std::string& stem,
+                                                     DWORD attributes)
 {
     static std::uint32_t count = 0;
-    const std::wstring folder = temporary_folder();
+    const std::wstring within = with_separator(folder);
     for (;;) {
-        const std::wstring path = folder + unique_name(stem, GetCurrentProcessId(), ++count);
+        const std::wstring path = within + unique_name(stem, ++count);
         HANDLE handle =
             CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, CREATE_NEW, attributes, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             return {handle, narrow(path)};
         }
-        const DWORD code = GetLastError();
-        if (code != ERROR_FILE_EXISTS) {
-            throw std::runtime_error("cannot make a file in the temporary folder " + narrow(folder) + ": " +
-                                     describe_error(code));
+        if (const DWORD code = GetLastError(); code != ERROR_FILE_EXISTS) {
+            fail("cannot make a file in the temporary folder " + folder, code);
         }
     }
 }
 
-std::string make_unique_file(const std::string& stem)
+} // namespace
+
+std::pair<HANDLE, std::string> create_unique_file(const std::string& stem, DWORD attributes)
 {
-    const auto [handle, path] = create_unique_file(stem, FILE_ATTRIBUTE_NORMAL);
+    return create_unique_file_in(this_run().path(), stem, attributes);
+}
+
+std::string temporary_folder_detail::make_unique_file_in(const std::string& folder, const std::string& stem)
+{
+    const auto [handle, path] = create_unique_file_in(folder, stem, FILE_ATTRIBUTE_NORMAL);
     CloseHandle(handle);
     return path;
 }
 
-std::size_t unique_name_length(const std::string& stem) { return unique_name(stem, 0, 0).size(); }
-
-std::string temporary_folder_path() { return narrow(temporary_folder()); }
-
-bool process_runs(std::uint32_t process)
-{
-    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
-    if (handle == nullptr) {
-        // One that it may not look at runs all the same.
-        return GetLastError() != ERROR_INVALID_PARAMETER;
-    }
-    DWORD code = 0;
-    const bool running = GetExitCodeProcess(handle, &code) != 0 && code == STILL_ACTIVE;
-    CloseHandle(handle);
-    return running;
-}
+std::size_t unique_name_length(const std::string& stem) { return unique_name(stem, 0).size(); }
