@@ -12,6 +12,7 @@
 #include "suite_paths.hpp"
 #include "temporary_folder.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -27,6 +28,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,54 +172,174 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"ShowsTheHelpForDashH"}, "-h", "--help"}),
     CaseName());
 
+// A folder of flag files, in which a child starts.
+class FlagFiles {
+public:
+    FlagFiles()
+    {
+        const std::vector<std::pair<const char*, const char*>> files = {
+            {"filter.txt", "--gtest_filter=ChildRunner/EnvironmentMerge.*\n"},
+            {"twice.txt", "--gtest_brief=1\n--gtest_repeat=twice\n"},
+            {"html.txt", "--gtest_output=html:r.html\n"}};
+        for (const auto& [name, text] : files) {
+            std::ofstream(native_path(join_path(folder_.path(), name))) << text;
+        }
+    }
+
+    [[nodiscard]] const std::string& folder() const { return folder_.path(); }
+
+private:
+    ScratchFolder folder_;
+};
+
 struct ArgumentCase : NamedCase<ArgumentCase> {
-    const char* argument;
-    const char* said; // the refusal, after the suite's name
+    std::vector<std::string> arguments;
+    const char* said;     // the refusal, after the suite's name, to the system's reason where it has one
+    const char* end = ""; // after the system's reason
+    Environment environment = {};
 };
 
 class RefusedArgument : public testing::TestWithParam<ArgumentCase> {};
 
-// What would otherwise run every case, or none, and pass: said at once, in
-// one line and before anything else, by the suite alone as by the whole
-// package.
+// What GoogleTest would not take, or take only to show its help, and what
+// would otherwise run every case, or none, and pass: said at once, in one
+// line and before anything else, as GoogleTest reads it, by the suite
+// alone as by the whole package.
 TEST_P(RefusedArgument, IsNamedOnceAndExitsOneBeforeAnyCase)
 {
     const SuiteCopy alone({});
+    const FlagFiles flag_files;
     ChildOptions options;
-    options.args = {GetParam().argument};
+    options.args = GetParam().arguments;
+    options.directory = flag_files.folder();
+    options.environment = GetParam().environment;
     for (const std::string& suite : {test_program("main6_tests"), alone.suite()}) {
         SCOPED_TRACE(suite);
-        expect_refused(run_child(suite, options), GetParam().said);
+        expect_refused(run_child(suite, options), GetParam().said, GetParam().end);
     }
+    EXPECT_EQ(names_in(flag_files.folder()),
+              (std::vector<std::string>{"filter.txt", "html.txt", "twice.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TestPackage, RefusedArgument,
     testing::Values(
         ArgumentCase{{"FilterThatSelectsNoCase"},
-                     "--gtest_filter=NoSuchCase",
+                     {"--gtest_filter=NoSuchCase"},
                      "--gtest_filter=NoSuchCase selects no case. main6_tests --gtest_list_tests lists them."},
+        ArgumentCase{{"FilterFromTheEnvironmentThatSelectsNoCase"},
+                     {},
+                     "GTEST_FILTER=NoSuchCase selects no case. main6_tests --gtest_list_tests lists them.",
+                     "",
+                     {{"GTEST_FILTER", "NoSuchCase"}}},
+        ArgumentCase{{"RepeatThatRunsNoCase"},
+                     {"--gtest_repeat=0"},
+                     "--gtest_repeat=0 repeats the cases no time, and so runs none."},
+        ArgumentCase{{"RepeatFromTheEnvironmentThatRunsNoCase"},
+                     {},
+                     "GTEST_REPEAT=0 repeats the cases no time, and so runs none.",
+                     "",
+                     {{"GTEST_REPEAT", "0"}}},
         ArgumentCase{{"UnknownOption"},
-                     "--version",
+                     {"--version"},
                      "unknown argument --version. main6_tests /? shows those that it takes."},
+        ArgumentCase{{"UnknownOptionWithAValue"},
+                     {"--verbose=1"},
+                     "unknown argument --verbose=1. main6_tests /? shows those that it takes."},
         ArgumentCase{
-            {"UnknownSlashOption"}, "/h", "unknown argument /h. main6_tests /? shows those that it takes."},
+            {"UnknownSlashOption"}, {"/h"}, "unknown argument /h. main6_tests /? shows those that it takes."},
+        ArgumentCase{{"HelpBesideAnUnknownArgument"},
+                     {"/?", "foo"},
+                     "unknown argument foo. main6_tests /? shows those that it takes."},
         ArgumentCase{{"MisspeltGoogleTestFlag"},
-                     "--gtest_fliter=Main6/*",
+                     {"--gtest_fliter=Main6/*"},
                      "unknown argument --gtest_fliter=Main6/*. main6_tests /? shows those that it takes."},
+        ArgumentCase{{"GoogleTestFlagWithOneDash"},
+                     {"-gtest_filter=Main6/*"},
+                     "unknown argument -gtest_filter=Main6/*. main6_tests /? shows those that it takes."},
+        ArgumentCase{{"GoogleTestFlagWithASlash"},
+                     {"/gtest_list_tests"},
+                     "unknown argument /gtest_list_tests. main6_tests /? shows those that it takes."},
+        ArgumentCase{{"GoogleTestFlagWithADash"},
+                     {"--gtest-shuffle"},
+                     "unknown argument --gtest-shuffle. main6_tests /? shows those that it takes."},
         ArgumentCase{{"GoogleTestFlagWithoutItsValue"},
-                     "--gtest_filter",
+                     {"--gtest_filter"},
                      "the argument --gtest_filter needs a value after =. main6_tests /? shows those that it "
                      "takes."},
-        ArgumentCase{{"GoogleTestFlagWithAValueThatIsNoNumber"},
-                     "--gtest_repeat=twice",
-                     "the argument --gtest_repeat=twice needs a whole number after =. main6_tests /? shows "
-                     "those that it takes."},
+        ArgumentCase{
+            {"FlagFileWithoutItsName"},
+            {"--gtest_flagfile"},
+            "the argument --gtest_flagfile needs a value after =. main6_tests /? shows those that it "
+            "takes."},
+        ArgumentCase{
+            {"GoogleTestFlagWithAValueThatIsNoNumber"},
+            {"--gtest_repeat=twice"},
+            "GoogleTest does not take twice as the value of --gtest_repeat. main6_tests /? shows those "
+            "that it takes."},
+        ArgumentCase{
+            {"GoogleTestFlagWithANumberTooLarge"},
+            {"--gtest_repeat=99999999999"},
+            "GoogleTest does not take 99999999999 as the value of --gtest_repeat. main6_tests /? shows "
+            "those that it takes."},
+        ArgumentCase{{"FlagFileNotThere"},
+                     {"--gtest_flagfile=nosuch.txt"},
+                     "GoogleTest cannot read the file nosuch.txt that --gtest_flagfile=nosuch.txt names (",
+                     ")."},
+        ArgumentCase{
+            {"FlagFileWithAFlagThatItDoesNotTake"},
+            {"--gtest_flagfile=filter.txt", "--gtest_flagfile=twice.txt"},
+            "GoogleTest does not take all that --gtest_flagfile=twice.txt has it read: a flag there that "
+            "it does not know, or not with its value. main6_tests /? shows those that it takes."},
         ArgumentCase{{"ReportInAFormatThatGoogleTestDoesNotWrite"},
-                     "--gtest_output=html:r.html",
+                     {"--gtest_output=html:r.html"},
                      "the argument --gtest_output=html:r.html asks for a report that GoogleTest does not "
-                     "write: it writes xml or json, as in --gtest_output=xml:report.xml."}),
+                     "write: it writes xml or json, as in --gtest_output=xml:report.xml."},
+        ArgumentCase{{"ReportWithoutAFormat"},
+                     {"--gtest_output=:r.xml"},
+                     "the argument --gtest_output=:r.xml asks for a report that GoogleTest does not "
+                     "write: it writes xml or json, as in --gtest_output=xml:report.xml."},
+        ArgumentCase{{"ReportInAFlagFileInAFormatThatGoogleTestDoesNotWrite"},
+                     {"--gtest_flagfile=html.txt"},
+                     "the argument --gtest_flagfile=html.txt asks for a report that GoogleTest does not "
+                     "write: it writes xml or json, as in --gtest_output=xml:report.xml."},
+        ArgumentCase{{"ReportFromTheEnvironmentInAFormatThatGoogleTestDoesNotWrite"},
+                     {"--gtest_filter=ChildRunner/EnvironmentMerge.*"},
+                     "GTEST_OUTPUT=html:r.html asks for a report that GoogleTest does not "
+                     "write: it writes xml or json, as in --gtest_output=xml:report.xml.",
+                     "",
+                     {{"GTEST_OUTPUT", "html:r.html"}}}),
     CaseName());
+
+struct TakenCase : NamedCase<TakenCase> {
+    std::vector<std::string> arguments;
+};
+
+class TakenArgument : public testing::TestWithParam<TakenCase> {};
+
+// What GoogleTest takes goes on to it as it is, flag files included: the
+// cases that it selects run and pass, with nothing said on the way.
+TEST_P(TakenArgument, RunsTheCasesThatItSelects)
+{
+    const FlagFiles flag_files;
+    ChildOptions options;
+    options.args = GetParam().arguments;
+    options.args.emplace_back("--gtest_flagfile=filter.txt");
+    options.directory = flag_files.folder();
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    expect_passed(run, "[  PASSED  ] 8 tests.");
+}
+
+INSTANTIATE_TEST_SUITE_P(TestPackage, TakenArgument,
+                         testing::Values(TakenCase{{"BooleanAlone"}, {"--gtest_shuffle"}},
+                                         TakenCase{{"BooleanWithAValue"}, {"--gtest_brief=0"}},
+                                         TakenCase{{"NegativeSeed"}, {"--gtest_random_seed=-1"}},
+                                         TakenCase{{"NoReport"}, {"--gtest_output="}},
+                                         TakenCase{{"GoogleMocksOwn"}, {"--gmock_verbose=info"}},
+                                         TakenCase{{"FilterInAFlagFile"}, {}}),
+                         CaseName());
 
 // Its log on a device where every write fails, as on a full drive: the
 // cases pass, and the run still does not, saying so where it can.
@@ -231,7 +353,7 @@ TEST(TestPackage, SaysThatItsOutputWasLostAndExitsOne)
 
         ASSERT_FALSE(run.timed_out);
         expect_one_line(run.err, "main6_tests: its standard output could not all be written (",
-                        as_console_text("), as on a full drive.\n"));
+                        as_console_text(").\n"));
         EXPECT_EQ(run.exit_code, 1);
     }
 }
@@ -473,61 +595,77 @@ TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
         << "no report where the child was to run: " << folder;
 }
 
+enum class Written { yes, refused_as_a_folder, refused_file, refused_folder };
+
 struct ReportCase : NamedCase<ReportCase> {
     // --gtest_output's value: a format, then a path within a scratch folder
-    // that holds a file "file", a folder "folder" and a folder
-    // "test_detail.xml", which is also the current folder; or a format alone.
-    const char* output;
-    const char* meant; // the file that GoogleTest writes, as it is named: in the scratch folder where the
-                       // output has a path
-    bool written;
-    bool a_folder = false; // the report names a folder, which is said as the slip it is
+    // that holds a file "file", a folder "folder", a folder
+    // "test_detail.xml" and a folder "taken/main6_tests.json", and which is
+    // also the current folder; or a format alone, or with an empty path.
+    std::string output;
+    std::string meant; // the file that GoogleTest writes, in the scratch folder; empty: on no disk
+    Written written;
+    std::string folder = {}; // for refused_folder: the one that cannot be made
+    bool in_scratch = true;  // false: the output's path is as it stands
 };
 
 class ReportPath : public testing::TestWithParam<ReportCase> {};
 
 // A report that cannot be written is said once before the first case, where
-// GoogleTest would find out only after the last; one that can, is written,
-// the folders that it names made, as GoogleTest names it: in a folder, by
-// the suite's name, and with no path at all, test_detail in the current
+// GoogleTest would find out only after the last, and abort; one that can is
+// written, the folders that it names made, and read back whole, as
+// GoogleTest names it: in a folder, by the suite's name, or the next name
+// that is free there; with no path at all, test_detail in the current
 // folder.
 TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
 {
     const ScratchFolder scratch;
     std::ofstream(native_path(join_path(scratch.path(), "file"))) << "a file, not a folder";
-    std::filesystem::create_directory(native_path(join_path(scratch.path(), "folder")));
-    std::filesystem::create_directory(native_path(join_path(scratch.path(), "test_detail.xml")));
+    for (const char* folder : {"folder", "test_detail.xml", "taken", "taken/main6_tests.json"}) {
+        std::filesystem::create_directory(native_path(join_path(scratch.path(), native_name(folder))));
+    }
+    // Where GoogleTest reads the current folder from the system, as the
+    // system reads it back.
+    const std::string current = utf8_path(std::filesystem::canonical(native_path(scratch.path())));
     std::string output = GetParam().output;
-    std::string meant = GetParam().meant;
-    const std::string file = join_path(scratch.path(), meant);
-    if (const std::size_t colon = output.find(':'); colon != std::string::npos) {
+    const std::size_t colon = output.find(':');
+    const bool typed = colon != std::string::npos && colon + 1 < output.size() && GetParam().in_scratch;
+    if (typed) {
         output.replace(colon + 1, std::string::npos,
                        native_name(join_path(scratch.path(), output.substr(colon + 1))));
-        meant = native_name(file);
     }
+    const auto in_scratch = [&](const std::string& name) {
+        return native_name(join_path(typed ? scratch.path() : current, name));
+    };
+    const std::string meant = in_scratch(GetParam().meant);
     ChildOptions options;
-    options.args = {"--gtest_output=" + output};
+    options.args = {"--gtest_output=" + output, "--gtest_filter=ChildRunner/EnvironmentMerge.*"};
     options.directory = scratch.path();
-    if (GetParam().written) {
-        options.args.emplace_back("--gtest_filter=ChildRunner/EnvironmentMerge.*");
-    }
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
     ASSERT_FALSE(run.timed_out) << run.out;
-    std::error_code error;
-    if (GetParam().written) {
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_TRUE(std::filesystem::is_regular_file(native_path(file), error)) << file;
+    const std::string report = meant + " that --gtest_output names";
+    switch (GetParam().written) {
+    case Written::yes:
+        expect_passed(run, "[  PASSED  ] 8 tests.");
+        if (!GetParam().meant.empty()) {
+            EXPECT_THAT(read_file(meant), testing::EndsWith(as_console_text(
+                                              output.rfind("json", 0) == 0 ? "}\n" : "</testsuites>\n")));
+        }
         return;
-    }
-    if (GetParam().a_folder) {
-        expect_refused(run, "the report " + meant +
-                                " that --gtest_output names is a folder; name a file, as " +
+    case Written::refused_as_a_folder:
+        expect_refused(run, "the report " + report + " is a folder; name a file, as " +
                                 join_path(meant, "report.xml") + ".");
-    } else {
-        expect_refused(run, "cannot write the report " + meant + " that --gtest_output names (",
-                       "). Name a file in a folder where files can be made.");
+        break;
+    case Written::refused_file:
+        expect_refused(run, "cannot write the report " + report + " (", "). Name another file.");
+        break;
+    case Written::refused_folder:
+        expect_refused(run,
+                       "cannot make the folder " + in_scratch(GetParam().folder) + " for the report " +
+                           report + " (",
+                       "). Name a report in another folder.");
+        break;
     }
     // Nothing made, and nothing left of the check.
     std::vector<std::filesystem::path> found;
@@ -535,23 +673,43 @@ TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
     std::transform(std::filesystem::begin(entries), std::filesystem::end(entries), std::back_inserter(found),
                    [](const std::filesystem::directory_entry& entry) { return entry.path().filename(); });
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::filesystem::path>{"file", "folder", "test_detail.xml"}));
+    EXPECT_EQ(found, (std::vector<std::filesystem::path>{"file", "folder", "main6_tests.json", "taken",
+                                                         "test_detail.xml"}));
     EXPECT_EQ(read_file(join_path(scratch.path(), "file")), "a file, not a folder");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TestPackage, ReportPath,
-    testing::Values(
-        ReportCase{{"InAFolder"}, "xml:report.xml", "report.xml", true},
-        ReportCase{{"InFoldersNotThereYet"}, "xml:new/folders/report.xml", "new/folders/report.xml", true},
-        ReportCase{{"InAFolderByItsName"}, "json:folder/", "folder/main6_tests.json", true},
-        ReportCase{{"InTheCurrentFolderByDefault"}, "json", "test_detail.json", true},
-        ReportCase{{"InAFolderThatIsAFile"}, "xml:file/report.xml", "file/report.xml", false},
-        ReportCase{{"InFoldersUnderAFile"}, "xml:file/new/report.xml", "file/new/report.xml", false},
-        ReportCase{{"ThatIsAFolder"}, "xml:folder", "folder", false, true},
-        ReportCase{{"FolderThatIsAFile"}, "xml:file/", "file/main6_tests.xml", false},
-        ReportCase{{"ByDefaultWhereAFolderHasItsName"}, "xml", "test_detail.xml", false}),
-    CaseName());
+std::vector<ReportCase> report_cases()
+{
+    std::vector<ReportCase> cases = {
+        {{"InAFolder"}, "xml:report.xml", "report.xml", Written::yes},
+        {{"InFoldersNotThereYet"}, "xml:new/folders/report.xml", "new/folders/report.xml", Written::yes},
+        {{"InAFolderByItsName"}, "json:folder/", "folder/main6_tests.json", Written::yes},
+        {{"InANewFolderByItsName"}, "xml:new/", "new/main6_tests.xml", Written::yes},
+        {{"InAFolderByTheNextFreeName"}, "json:taken/", "taken/main6_tests_1.json", Written::yes},
+        {{"InTheCurrentFolderByDefault"}, "json", "test_detail.json", Written::yes},
+        {{"InTheCurrentFolderByItsName"}, "xml:", "main6_tests.xml", Written::yes},
+        {{"InAFolderThatIsAFile"}, "xml:file/report.xml", "file/report.xml", Written::refused_file},
+        {{"InFoldersUnderAFile"},
+         "xml:file/new/report.xml",
+         "file/new/report.xml",
+         Written::refused_folder,
+         "file/new"},
+        {{"ThatIsAFolder"}, "xml:folder", "folder", Written::refused_as_a_folder},
+        {{"FolderThatIsAFile"}, "xml:file/", "file/main6_tests.xml", Written::refused_file},
+        {{"ByDefaultWhereAFolderHasItsName"}, "xml", "test_detail.xml", Written::refused_as_a_folder},
+    };
+    // Not AUX, a serial port, which not every user may open.
+#ifdef _WIN32
+    ReportCase to_a_device{{"ToTheDeviceNul"}, "xml:NUL", "", Written::yes};
+#else
+    ReportCase to_a_device{{"ToTheDeviceDevNull"}, "xml:/dev/null", "", Written::yes};
+#endif
+    to_a_device.in_scratch = false;
+    cases.push_back(to_a_device);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(TestPackage, ReportPath, testing::ValuesIn(report_cases()), CaseName());
 
 #ifdef _WIN32
 // A drive letter that names no drive here, as a removed USB stick's.
@@ -567,8 +725,9 @@ std::string drive_not_there()
 }
 
 struct DriveCase : NamedCase<DriveCase> {
-    const char* path;  // on the drive
-    const char* meant; // the file that GoogleTest would write there
+    const char* path;   // on the drive
+    const char* meant;  // the file that GoogleTest would write there
+    const char* folder; // the first folder that cannot be made, or none
 };
 
 class ReportOnADriveNotThere : public testing::TestWithParam<DriveCase> {};
@@ -581,16 +740,23 @@ TEST_P(ReportOnADriveNotThere, IsSaidOnceBeforeAnyCase)
     options.args = {"--gtest_output=xml:" + report};
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    expect_refused(run,
-                   "cannot write the report " + drive_not_there() + GetParam().meant +
-                       " that --gtest_output names (",
-                   "). Name a file in a folder where files can be made.");
+    const std::string meant = drive_not_there() + GetParam().meant;
+    if (std::string(GetParam().folder).empty()) {
+        expect_refused(run, "cannot write the report " + meant + " that --gtest_output names (",
+                       "). Name another file.");
+    } else {
+        expect_refused(run,
+                       "cannot make the folder " + drive_not_there() + GetParam().folder +
+                           " for the report " + meant + " that --gtest_output names (",
+                       "). Name a report in another folder.");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPackage, ReportOnADriveNotThere,
-                         testing::Values(DriveCase{{"InItsRoot"}, "report.xml", "report.xml"},
-                                         DriveCase{{"InFolders"}, "a\\b\\report.xml", "a\\b\\report.xml"},
-                                         DriveCase{{"ItsRoot"}, "", "main6_tests.xml"}),
+                         testing::Values(DriveCase{{"InItsRoot"}, "report.xml", "report.xml", ""},
+                                         DriveCase{
+                                             {"InFolders"}, "a\\b\\report.xml", "a\\b\\report.xml", "a"},
+                                         DriveCase{{"ItsRoot"}, "", "main6_tests.xml", ""}),
                          CaseName());
 #endif
 

@@ -13,16 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <random>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -100,75 +96,6 @@ std::string missing_files()
     return missing;
 }
 
-// Why a file cannot be written in a folder that is there, or nothing. It
-// is opened to add to, so that one that is there stays as it is.
-std::string file_cannot_be_written(const std::filesystem::path& file)
-{
-    std::error_code error;
-    const bool there = std::filesystem::exists(file, error);
-    errno = 0;
-    if (!std::ofstream(file, std::ios::app)) {
-        return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened";
-    }
-    if (!there) {
-        std::filesystem::remove(file, error);
-    }
-    return {};
-}
-
-// Why the folders of a report that are not there yet cannot be made, or
-// nothing. GoogleTest makes them: the first of them, or one in the folder
-// itself, must be possible.
-std::string folder_cannot_be_made(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    const std::filesystem::path probe =
-        std::filesystem::is_directory(folder, error)
-            ? folder / (".main6_tests-report-check-" + std::to_string(std::random_device()()))
-            : first_missing_folder(folder, [](const std::filesystem::path& path) {
-                  std::error_code unknown;
-                  return std::filesystem::exists(path, unknown);
-              });
-    if (std::filesystem::exists(probe, error) && !std::filesystem::is_directory(probe, error)) {
-        return utf8_path(probe) + " is a file, not a folder";
-    }
-    if (!std::filesystem::create_directory(probe, error)) {
-        return error ? error.message() : "it cannot be made";
-    }
-    std::filesystem::remove(probe, error);
-    return {};
-}
-
-// Why the report that --gtest_output names cannot be written, or nothing:
-// GoogleTest would find out only after the last case, and then abort.
-std::string report_cannot_be_written()
-{
-    const std::string output = GTEST_FLAG_GET(output);
-    const std::string named = report_named(output);
-    if (named.empty()) {
-        return {};
-    }
-    const std::size_t colon = output.find(':');
-    const bool typed_a_file = colon != std::string::npos && named == output.substr(colon + 1);
-    const std::filesystem::path target = native_path(named);
-    std::filesystem::path parent = target.parent_path();
-    if (parent.empty()) {
-        parent = ".";
-    }
-    std::error_code error;
-    if (typed_a_file && std::filesystem::is_directory(target, error)) {
-        return "the report " + named + " that --gtest_output names is a folder; name a file, as " +
-               join_path(named, "report.xml") + ".";
-    }
-    const std::string why = std::filesystem::is_directory(parent, error) ? file_cannot_be_written(target)
-                                                                         : folder_cannot_be_made(parent);
-    if (why.empty()) {
-        return {};
-    }
-    return "cannot write the report " + named + " that --gtest_output names (" + why +
-           "). Name a file in a folder where files can be made.";
-}
-
 // Writes `size` bytes into a file in the temporary folder, which goes again
 // at once: nothing where the folder held them all, or how many it held
 // before it was full.
@@ -239,93 +166,6 @@ std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
     return missing;
 }
 
-std::string report_named(const std::string& output)
-{
-    if (output.empty()) {
-        return {};
-    }
-    const std::size_t colon = output.find(':');
-    const std::string format = output.substr(0, colon);
-    if (colon == std::string::npos) {
-        return "test_detail." + format;
-    }
-    std::string path = output.substr(colon + 1);
-    if (path.empty() || path.back() == '/' || path.back() == path_separator) {
-        return path + "main6_tests." + format;
-    }
-    return path;
-}
-
-std::string argument_slip(const std::string& argument)
-{
-    // As GoogleTest tells its own flags, which it shows its whole help for
-    // where it does not take one, before the suite could say anything.
-    std::string_view rest = argument;
-    const auto skip = [&rest](std::string_view prefix) {
-        if (rest.substr(0, prefix.size()) != prefix) {
-            return false;
-        }
-        rest.remove_prefix(prefix.size());
-        return true;
-    };
-    if (!(skip("--") || skip("-") || skip("/")) || skip("gtest_internal_") ||
-        !(skip("gtest_") || skip("gtest-"))) {
-        return {};
-    }
-    enum class Takes { nothing_or_a_value, a_value, a_whole_number };
-    static const std::map<std::string_view, Takes> flags{
-        {"also_run_disabled_tests", Takes::nothing_or_a_value},
-        {"break_on_failure", Takes::nothing_or_a_value},
-        {"catch_exceptions", Takes::nothing_or_a_value},
-        {"color", Takes::a_value},
-        {"death_test_style", Takes::a_value},
-        {"death_test_use_fork", Takes::nothing_or_a_value},
-        {"fail_fast", Takes::nothing_or_a_value},
-        {"filter", Takes::a_value},
-        {"flagfile", Takes::a_value},
-        {"list_tests", Takes::nothing_or_a_value},
-        {"output", Takes::a_value},
-        {"brief", Takes::nothing_or_a_value},
-        {"print_time", Takes::nothing_or_a_value},
-        {"print_utf8", Takes::nothing_or_a_value},
-        {"random_seed", Takes::a_whole_number},
-        {"repeat", Takes::a_whole_number},
-        {"recreate_environments_when_repeating", Takes::nothing_or_a_value},
-        {"shuffle", Takes::nothing_or_a_value},
-        {"stack_trace_depth", Takes::a_whole_number},
-        {"stream_result_to", Takes::a_value},
-        {"throw_on_failure", Takes::nothing_or_a_value},
-    };
-    const std::string_view flag = std::string_view(argument).substr(0, argument.find('='));
-    const auto known =
-        flag.substr(0, 2) == "--" && flag.substr(2, 6) == "gtest_" ? flags.find(flag.substr(8)) : flags.end();
-    const std::string shown = ". main6_tests /? shows those that it takes.";
-    if (known == flags.end()) {
-        return "unknown argument " + argument + shown;
-    }
-    if (known->second != Takes::nothing_or_a_value && flag.size() == argument.size()) {
-        return "the argument " + argument + " needs a value after =" + shown;
-    }
-    const std::string value = argument.substr(std::min(flag.size() + 1, argument.size()));
-    if (known->second == Takes::a_whole_number) {
-        errno = 0;
-        char* end = nullptr;
-        const std::int64_t number = std::strtoll(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX) {
-            return "the argument " + argument + " needs a whole number after =" + shown;
-        }
-    }
-    if (known->first == "output" && !value.empty()) {
-        const std::string format = value.substr(0, value.find(':'));
-        if (format != "xml" && format != "json") {
-            return "the argument " + argument +
-                   " asks for a report that GoogleTest does not write: it writes xml or json, as in "
-                   "--gtest_output=xml:report.xml.";
-        }
-    }
-    return {};
-}
-
 std::uintmax_t room_needed()
 {
     // A case makes one copy of the package at a time, and small files.
@@ -361,9 +201,6 @@ std::string room_shortage(const std::string& folder, std::optional<std::uintmax_
 
 std::string suite_cannot_run()
 {
-    if (std::string why = report_cannot_be_written(); !why.empty()) {
-        return why;
-    }
     if (const std::string missing = missing_files(); !missing.empty()) {
         return "the test package is not whole: " + missing + " missing beside " +
                program_file_name("main6_tests") + " in " + test_directory() +

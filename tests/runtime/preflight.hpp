@@ -26,21 +26,9 @@ std::string room_shortage(const std::string& folder, std::optional<std::uintmax_
 std::filesystem::path first_missing_folder(const std::filesystem::path& folder,
                                            const std::function<bool(const std::filesystem::path&)>& there);
 
-// The report that --gtest_output's value `output` asks for, as GoogleTest
-// names it and as a user is to read it: with no path, test_detail in the
-// current folder; in a folder, as a path that ends in a separator or a
-// drive's root names one, the suite's own name; nothing for no report.
-std::string report_named(const std::string& output);
-
-// What a user is told of an argument of GoogleTest's own prefix that it
-// takes not at all, or not with that value, or nothing: GoogleTest would
-// show its whole help for it, and run no case.
-std::string argument_slip(const std::string& argument);
-
-// Why the cases cannot run from where the test program is (a report that
-// cannot be written, a file of the suite missing, no temporary folder to
-// use, a program that cannot start), in one message, or nothing when they
-// can.
+// Why the cases cannot run from where the test program is (a file of the
+// suite missing, no temporary folder to use, a program that cannot start),
+// in one message, or nothing when they can.
 std::string suite_cannot_run();
 
 // Where the temporary folder has less room now than the cases need, what a

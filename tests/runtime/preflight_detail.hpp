@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The device where whatever is written goes nowhere, by its narrow name.
+extern const char* const null_device;
+
 // The longest name of the files that the cases copy into folders of their
 // own, as the package holds them.
 std::string longest_package_name();

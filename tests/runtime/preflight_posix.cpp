@@ -3,6 +3,8 @@
 
 #include "preflight_detail.hpp"
 
+const char* const null_device = "/dev/null";
+
 std::string too_deep_to_start(const std::string& /*program*/, const std::string& /*reason*/) { return {}; }
 
 std::string temporary_folder_misnamed() { return {}; }

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+const char* const null_device = "NUL";
+
 namespace {
 
 // The temporary folder as the first of the variables that Windows reads

@@ -1,5 +1,7 @@
 #include "results.hpp"
 
+#include "gtest_internals.hpp"
+#include "preflight.hpp"
 #include "suite_paths.hpp"
 
 #include <gtest/gtest.h>
@@ -8,21 +10,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
-
-std::set<std::filesystem::path> files_in(const std::filesystem::path& folder)
-{
-    std::set<std::filesystem::path> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        found.insert(entry.path());
-    }
-    return found;
-}
 
 // Why the file does not hold a whole report, or nothing: a report ends as
 // GoogleTest ends it, after its last case.
@@ -52,43 +47,88 @@ std::string not_whole_report(const std::filesystem::path& file, const std::strin
 
 } // namespace
 
-ReportOnTheDrive::ReportOnTheDrive()
+Report::Report(std::string asked_by) : asked_by_(std::move(asked_by))
 {
-    const std::string output = GTEST_FLAG_GET(output);
-    if (output.empty()) {
+    // GoogleTest writes no report in a format that it does not know.
+    if (GTEST_FLAG_GET(output).empty() ||
+        testing::UnitTest::GetInstance()->listeners().default_xml_generator() == nullptr) {
         return;
     }
-    const std::size_t colon = output.find(':');
-    format_ = output.substr(0, colon);
-    named_ = colon == std::string::npos || colon + 1 == output.size() ? "test_detail." + format_
-                                                                      : output.substr(colon + 1);
-    folder_ = named_.back() == '/' || named_.back() == '\\';
-    path_ = std::filesystem::absolute(native_path(named_));
-    if (folder_) {
-        there_before_ = files_in(path_);
-    }
+    format_ = testing::internal::UnitTestOptions::GetOutputFormat();
+    const std::filesystem::path file =
+        native_path(testing::internal::UnitTestOptions::GetAbsolutePathToOutputFile());
+    path_ = utf8_path(std::filesystem::absolute(file).lexically_normal());
+    named_ = path_;
 }
 
-std::string ReportOnTheDrive::not_whole() const
+std::string Report::cannot_be_written()
 {
     if (format_.empty()) {
         return {};
     }
-    std::string why;
-    if (!folder_) {
-        why = not_whole_report(path_, format_);
-    } else {
-        why = "holds no new report";
-        for (const std::filesystem::path& file : files_in(path_)) {
-            if (there_before_.count(file) == 0) {
-                why = not_whole_report(file, format_);
-                break;
-            }
+    const std::filesystem::path file = native_path(path_);
+    const std::string report = "the report " + named_ + " that " + asked_by_ + " names";
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+        return report + " is a folder; name a file, as " + join_path(named_, "report.xml") + ".";
+    }
+    // The folders that GoogleTest would make, from the first that is not
+    // there to the report's own.
+    const auto there = [](const std::filesystem::path& path) {
+        std::error_code unknown;
+        return std::filesystem::exists(path, unknown);
+    };
+    std::vector<std::string> missing;
+    if (!there(file.parent_path())) {
+        const std::filesystem::path first = first_missing_folder(file.parent_path(), there);
+        for (std::filesystem::path folder = file.parent_path(); folder != first.parent_path();
+             folder = folder.parent_path()) {
+            missing.push_back(utf8_path(folder));
         }
     }
-    return why.empty() ? why
-                       : "the report " + native_name(named_) + " that --gtest_output names " + why +
-                             ": it could not be written whole, as on a full drive.";
+    std::string why;
+    std::vector<std::string> made;
+    for (auto folder = missing.rbegin(); folder != missing.rend() && why.empty(); ++folder) {
+        if (const int code = make_folder(*folder); code != 0) {
+            why = "cannot make the folder " + *folder + " for " + report + " (" + std::strerror(code) +
+                  "). Name a report in another folder.";
+        } else {
+            made.push_back(*folder);
+        }
+    }
+    if (why.empty()) {
+        const bool was_there = there(file);
+        errno = 0;
+        // To add to, so that a report that is there stays as it is.
+        if (std::FILE* stream = std::fopen(path_.c_str(), "a")) {
+            on_disk_ = on_disk(stream);
+            static_cast<void>(std::fclose(stream));
+            if (!was_there && on_disk_) {
+                std::filesystem::remove(file, error);
+            }
+        } else {
+            why = "cannot write " + report + " (" + std::strerror(errno) + "). Name another file.";
+        }
+    }
+    std::for_each(made.rbegin(), made.rend(), remove_made_folder);
+    return why;
+}
+
+std::string Report::not_whole() const
+{
+    if (format_.empty() || !on_disk_) {
+        return {};
+    }
+    const std::filesystem::path file = native_path(path_);
+    const std::string why = not_whole_report(file, format_);
+    if (why.empty()) {
+        return {};
+    }
+    std::error_code unknown;
+    const std::filesystem::space_info space = std::filesystem::space(file.parent_path(), unknown);
+    return "the report " + named_ + " that " + asked_by_ + " names " + why +
+           ": GoogleTest could not write it whole." +
+           (!unknown && space.available == 0 ? " Its drive is full." : "");
 }
 
 std::string output_not_whole()
@@ -101,5 +141,5 @@ std::string output_not_whole()
         return {};
     }
     return std::string("its standard output could not all be written (") +
-           (flushed ? "a write failed" : std::strerror(error)) + "), as on a full drive.";
+           (flushed ? "a write failed" : std::strerror(error)) + ").";
 }

@@ -1,30 +1,38 @@
 #pragma once
 
-// What the suite leaves for its user once its cases have run, checked where
-// it is kept: the report that --gtest_output names, read back from the
-// drive, and the suite's own standard output. A result that did not arrive
-// whole must not pass for one.
+// What the suite leaves for its user: the report that GoogleTest writes,
+// checked before the cases where it can be written and read back from the
+// drive after them, and the suite's own standard output. A result that did
+// not arrive whole must not pass for one.
 
-#include <filesystem>
-#include <set>
+#include <cstdio>
 #include <string>
 
-// The report, noted before the cases run: GoogleTest writes it after the
-// last, and into a folder under a name of its own choosing.
-class ReportOnTheDrive {
+// The report, as GoogleTest names the file that it writes, worked out once
+// from what GoogleTest read: GoogleTest writes it after the last case, and
+// in a folder, under the first name that is free there then.
+class Report {
 public:
-    ReportOnTheDrive();
+    // Once GoogleTest has read the arguments; `asked_by` is what asked for
+    // the report, as a user is to read it: --gtest_output or GTEST_OUTPUT.
+    explicit Report(std::string asked_by);
+
+    // Why GoogleTest could not write the report, or nothing: made where
+    // GoogleTest would make it, by the calls that it makes, and removed
+    // again with the folders that this made for it.
+    [[nodiscard]] std::string cannot_be_written();
 
     // Why the report that GoogleTest wrote is not whole on the drive, or
-    // nothing, also where no report was asked for.
+    // nothing, also where no report was asked for, and where the report
+    // goes to a device rather than a file.
     [[nodiscard]] std::string not_whole() const;
 
 private:
-    std::string format_;         // xml or json; empty for no report
-    std::string named_;          // as --gtest_output names it
-    std::filesystem::path path_; // the file, or the folder that holds it
-    bool folder_ = false;
-    std::set<std::filesystem::path> there_before_; // in the folder
+    std::string asked_by_;
+    std::string format_; // xml or json; empty for no report
+    std::string path_;   // as the file system calls take it, UTF-8
+    std::string named_;  // as a user reads it: absolute
+    bool on_disk_ = true;
 };
 
 // Why what the suite wrote to its standard output did not all arrive, or
@@ -32,6 +40,12 @@ private:
 // it, nothing was lost.
 std::string output_not_whole();
 
-// Whether the process has a standard output to write to (results_posix.cpp,
-// results_windows.cpp).
+// What each system does its own way (results_posix.cpp, results_windows.cpp).
+// Whether the process has a standard output to write to.
 bool standard_output_open();
+// Makes a folder as GoogleTest does, by its narrow name: 0, or the errno.
+int make_folder(const std::string& path);
+void remove_made_folder(const std::string& path);
+// Whether an open file is one on a disk, where what was written stays to
+// be read back, rather than a device.
+bool on_disk(std::FILE* file);

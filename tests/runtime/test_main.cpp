@@ -1,17 +1,13 @@
-// The suite's entry. Before the first case, and before it says that any
-// run, it makes sure that the cases can run from where it is, and says once
-// why not: a file of the package missing, a temporary folder that cannot be
-// used or a program that cannot start would otherwise fail case after case,
-// each with the same cause.
-// Listing the cases and the help need none of that, so they come first.
-// The help comes for Windows' own ways of asking too. An argument that it
-// does not know, or not with its value, and a filter that selects no case,
-// are refused first of all, before GoogleTest says anything. Before the
-// cases, what earlier runs ended by force left in the temporary folder
-// goes. A temporary folder's drive that fills during the run is said once.
-// Once the cases have run, a report or an output that did not arrive whole
-// fails the run, whatever the cases did.
+// The suite's entry. GoogleTest's own reading judges the arguments before
+// GoogleTest says anything; the help, also in Windows' ways of asking, and
+// the listing need nothing else but their report. Before the first case,
+// and before it says that any run, the suite makes sure that the cases can
+// run from where it is, and says once why not, rather than case after
+// case. Once they have run, a report or an output that did not arrive
+// whole fails the run, whatever the cases did.
 
+#include "arguments.hpp"
+#include "gtest_internals.hpp"
 #include "preflight.hpp"
 #include "results.hpp"
 #include "temporary_folder.hpp"
@@ -24,6 +20,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -45,11 +42,13 @@ void say(const std::string& why)
 // run split up may be empty.
 class RunnableFromHere : public testing::EmptyTestEventListener {
 public:
+    // The filter as what set it names it.
+    explicit RunnableFromHere(std::string filter) : filter_(std::move(filter)) {}
+
     void OnTestProgramStart(const testing::UnitTest& suite) override
     {
         if (suite.test_to_run_count() == 0 && std::getenv("GTEST_TOTAL_SHARDS") == nullptr) {
-            refuse("--gtest_filter=" + GTEST_FLAG_GET(filter) +
-                   " selects no case. main6_tests --gtest_list_tests lists them.");
+            refuse(filter_ + " selects no case. main6_tests --gtest_list_tests lists them.");
         }
         // What runs ended by force left would take the cases' room.
         remove_what_ended_runs_left();
@@ -57,6 +56,9 @@ public:
             refuse(why);
         }
     }
+
+private:
+    std::string filter_;
 };
 
 // Heard after the printer's report of each case. Where the temporary
@@ -83,39 +85,45 @@ private:
 
 int main(int argc, char* argv[])
 {
+    if (judging()) {
+        return judge(argc, argv);
+    }
     static std::string help = "--help"; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): argv's
     const std::array<std::string, 3> asking = {"/?", "-?", "-h"};
     // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's argv is a C array
     for (int i = 1; i < argc; ++i) {
         if (std::find(asking.begin(), asking.end(), argv[i]) != asking.end()) {
             argv[i] = help.data();
-        } else if (const std::string why = argument_slip(argv[i]); !why.empty()) {
+        }
+    }
+    if (const std::string why = arguments_refused({argv + 1, argv + argc}); !why.empty()) {
+        refuse(why);
+    }
+    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    // What the environment gave GoogleTest's flags, before the arguments.
+    const std::string filter = GTEST_FLAG_GET(filter);
+    const std::string output = GTEST_FLAG_GET(output);
+    const std::string repeat = std::to_string(GTEST_FLAG_GET(repeat));
+    testing::InitGoogleMock(&argc, argv);
+    const bool help_asked = testing::internal::g_help_flag;
+    if (GTEST_FLAG_GET(repeat) == 0 && !help_asked) {
+        refuse(set_by("repeat", repeat, "0") + "=0 repeats the cases no time, and so runs none.");
+    }
+    Report report(set_by("output", output, GTEST_FLAG_GET(output)));
+    if (!help_asked) {
+        if (const std::string why = report.cannot_be_written(); !why.empty()) {
             refuse(why);
         }
     }
-    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-    testing::InitGoogleMock(&argc, argv);
-    // GoogleTest takes out what it knows but the help, and would run every
-    // case in spite of what is left, as a mistyped flag.
-    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's argv is a C array
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] != help) {
-            refuse(std::string("unknown argument ") + argv[i] +
-                   ". main6_tests /? shows those that it takes.");
-        }
-    }
-    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-    // All that is left is the help, which writes no report.
-    const bool help_asked = argc > 1;
     // GoogleTest owns its listeners and deletes them at exit.
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     testing::TestEventListener* const printer = listeners.Release(listeners.default_result_printer());
     // NOLINTBEGIN(cppcoreguidelines-owning-memory)
-    listeners.Append(new RunnableFromHere);
+    listeners.Append(new RunnableFromHere(set_by("filter", filter, GTEST_FLAG_GET(filter)) + "=" +
+                                          GTEST_FLAG_GET(filter)));
     listeners.Append(new RoomWatch);
     // NOLINTEND(cppcoreguidelines-owning-memory)
     listeners.Append(printer);
-    const ReportOnTheDrive report;
     const int status = RUN_ALL_TESTS();
     if (help_asked) {
         return status;
