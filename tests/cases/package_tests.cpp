@@ -558,6 +558,24 @@ INSTANTIATE_TEST_SUITE_P(
                  Slip::file,
                  " is a file, not a folder. Set TMP and TEMP to a folder where files can be made."}),
     CaseName());
+
+// A temporary folder named from the root of the current drive, without its
+// letter, is no relative path: every program of the cases, which all run on
+// that drive, takes it for the same folder.
+TEST(TestPackage, RunsWithATemporaryFolderNamedFromTheRootOfTheDrive)
+{
+    const ScratchFolder scratch;
+    const std::filesystem::path full = native_path(scratch.path());
+    ChildOptions options;
+    options.args = {"--gtest_filter=ChildRunner/EnvironmentMerge.*"};
+    options.directory = scratch.path();
+    options.environment = temporary_folder_at(utf8_path(full.root_directory() / full.relative_path()));
+    const ChildResult run = run_child(test_program("main6_tests"), options);
+
+    ASSERT_FALSE(run.timed_out) << run.out;
+    expect_passed(run, "[  PASSED  ] 8 tests.");
+    EXPECT_THAT(names_in(scratch.path()), testing::IsEmpty());
+}
 #endif
 
 // Four folders of CJK letters inside the temporary folder, as a user's

@@ -54,7 +54,9 @@ std::string temporary_folder_misnamed()
                " is named in quotes, which Windows takes as part of its name: remove the quotes from " +
                temporary_variables_in_words() + R"(, as in set TEMP=C:\Users\me\Temp.)";
     }
-    if (!folder.empty() && std::filesystem::path(folder).is_relative()) {
+    // One named from the root of the current drive is the same for each:
+    // they all run on that drive.
+    if (!folder.empty() && !std::filesystem::path(folder).has_root_directory()) {
         return "the temporary folder " + narrow(folder) +
                " is named by a relative path, which each program of the cases would take from a folder "
                "of its own. " +
