@@ -33,5 +33,9 @@ foreach(compiler IN LISTS MAIN6_STANDARD_COMPILERS)
                                      -DCMAKE_CXX_STANDARD=${standard} -DCMAKE_BUILD_TYPE=Debug
                                      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
                      --test-command ${CMAKE_CTEST_COMMAND} --output-on-failure --no-tests=error)
+    # It builds and runs the whole suite: a minute or so on an idle machine,
+    # and builds side by side on a busy one take many times that.
+    time_limit(suite_timeout 1200)
+    set_tests_properties(standards.suite.${compiler}.cxx${standard} PROPERTIES TIMEOUT ${suite_timeout})
   endforeach()
 endforeach()

@@ -50,7 +50,7 @@ void expect_one_line(const std::string& said, const std::string& start, const st
 // `end`.
 void expect_refused(const ChildResult& run, const std::string& start, const std::string& end = "")
 {
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     EXPECT_EQ(run.out, "") << "the reason must come first";
     if (end.empty()) {
         EXPECT_EQ(run.err, as_console_text("main6_tests: " + start + "\n"));
@@ -154,7 +154,7 @@ TEST_P(SuiteAlone, AnswersAsTheWholePackageDoes)
     for (const std::string& suite : {test_program("main6_tests"), alone.suite()}) {
         const ChildResult run = run_child(suite, options);
 
-        ASSERT_FALSE(run.timed_out) << run.out;
+        ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
         ASSERT_EQ(whole.exit_code, 0) << whole.err;
         EXPECT_NE(run.out, "");
         EXPECT_EQ(run.out, whole.out) << suite;
@@ -240,6 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "GTEST_REPEAT=0 repeats the cases no time, and so runs none.",
                      "",
                      {{"GTEST_REPEAT", "0"}}},
+        ArgumentCase{
+            {"TimeScaleThatIsNoWholeNumber"},
+            {},
+            "MAIN6_TIME_SCALE=twice is no whole number from 1 to 1000: it multiplies every time limit "
+            "of the suite.",
+            "",
+            {{"MAIN6_TIME_SCALE", "twice"}}},
         ArgumentCase{{"UnknownOption"},
                      {"--version"},
                      "unknown argument --version. main6_tests /? shows those that it takes."},
@@ -328,7 +335,7 @@ TEST_P(TakenArgument, RunsTheCasesThatItSelects)
     options.directory = flag_files.folder();
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     expect_passed(run, "[  PASSED  ] 8 tests.");
 }
 
@@ -351,7 +358,7 @@ TEST(TestPackage, SaysThatItsOutputWasLostAndExitsOne)
     for (int run_number = 0; run_number < 2; ++run_number) {
         const ChildResult run = run_child(test_program("main6_tests"), options);
 
-        ASSERT_FALSE(run.timed_out);
+        ASSERT_FALSE(run.timed_out) << run.stopped;
         expect_one_line(run.err, "main6_tests: its standard output could not all be written (",
                         as_console_text(").\n"));
         EXPECT_EQ(run.exit_code, 1);
@@ -392,7 +399,7 @@ TEST(TestPackage, RemovesWhatARunEndedByForceLeftAndRunsItsCases)
     options.environment = temporary_folder_at(temporary.path());
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     expect_passed(run, "[  PASSED  ] 8 tests.");
     EXPECT_EQ(names_in(temporary.path()), std::vector<std::string>{"main6-logs-20240611-backup"});
     EXPECT_EQ(names_in(users), std::vector<std::string>{"notes.txt"});
@@ -502,7 +509,7 @@ TEST(TestPackage, RunsTheDeepestCasesFromATemporaryFolderAtTheLimit)
     options.environment = temporary_folder_at(folder);
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     expect_passed(run, "[  PASSED  ] 9 tests.");
 }
 
@@ -572,7 +579,7 @@ TEST(TestPackage, RunsWithATemporaryFolderNamedFromTheRootOfTheDrive)
     options.environment = temporary_folder_at(utf8_path(full.root_directory() / full.relative_path()));
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     expect_passed(run, "[  PASSED  ] 8 tests.");
     EXPECT_THAT(names_in(scratch.path()), testing::IsEmpty());
 }
@@ -606,7 +613,7 @@ TEST(TestPackage, RunsFromAFolderWhoseNameIsLongInBytes)
     options.directory = folder;
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     expect_passed(run, "[  PASSED  ]");
     std::error_code error;
     EXPECT_TRUE(std::filesystem::is_regular_file(native_path(join_path(folder, "report.xml")), error))
@@ -661,7 +668,7 @@ TEST_P(ReportPath, IsCheckedBeforeTheCasesAndWrittenWhereItCanBe)
     options.directory = scratch.path();
     const ChildResult run = run_child(test_program("main6_tests"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     const std::string report = meant + " that --gtest_output names";
     switch (GetParam().written) {
     case Written::yes:

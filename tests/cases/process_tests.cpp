@@ -66,8 +66,7 @@ std::string pause_alone(const PauseSetup& setup)
     apply(setup, options);
     const ChildResult run = run_child(test_program("main6_driver"), options);
     if (run.timed_out) {
-        throw std::runtime_error("the pause alone was still running after " +
-                                 std::to_string(options.timeout.count()) + " ms");
+        throw std::runtime_error("the pause alone: " + run.stopped);
     }
     return run.out;
 }
@@ -102,7 +101,7 @@ TEST_P(ProgramRun, WritesTheTwentyLinesAndNothingElseAndExitsZero)
     options.inherit_environment = GetParam().inherit_environment;
     const ChildResult run = run_child(test_program("main6"), options);
 
-    ASSERT_FALSE(run.timed_out) << "still running after " << options.timeout.count() << " ms:\n" << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     EXPECT_PRED_FORMAT2(writes_lines, run.out, as_console_text(expected_output()));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -159,7 +158,7 @@ TEST_P(FailedOutput, SaysWhyOnStandardErrorAndExitsNonZero)
     apply(pause_stand_in("0"), options);
     const ChildResult run = run_child(test_program(GetParam().program), options);
 
-    ASSERT_FALSE(run.timed_out);
+    ASSERT_FALSE(run.timed_out) << run.stopped;
     // One line, however many writes failed: the close is not tried after them.
     EXPECT_EQ(run.err, as_console_text(std::string("main6: write error: ") +
                                        std::strerror(failure_error(GetParam())) + "\n"));
@@ -201,7 +200,7 @@ TEST_P(OutOfMemoryRun, SaysSoOnStandardErrorAndExitsWithFailure)
     apply(pause_stand_in("0"), options);
     const ChildResult run = run_child(test_program(GetParam().program), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, as_console_text("main6: memory exhausted\n"));
     EXPECT_EQ(run.exit_code, EXIT_FAILURE) << run.err;
@@ -232,7 +231,7 @@ TEST_P(ScenarioProcess, WritesExactlyItsLinesOnEachCallAndExitsZero)
 
     // The captured output is a file, where a line that is not flushed would
     // wait in the stream's buffer and land after the pause's own output.
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     EXPECT_PRED_FORMAT2(writes_lines, run.out, repeated(scenario.output(), pause_text));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -261,7 +260,7 @@ TEST_P(Main1, ReturnsZeroWhateverThePauseReports)
     ASSERT_EQ(pause_text.empty(), !pause.speaks) << "the pause alone wrote \"" << pause_text << "\"";
     const ChildResult run = run_child(test_program("main6_driver"), options);
 
-    ASSERT_FALSE(run.timed_out) << run.out;
+    ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
     EXPECT_PRED_FORMAT2(writes_lines, run.out, repeated(test01_trace(), pause_text));
     if (pause.speaks) {
         EXPECT_EQ(run.err, "");

@@ -8,6 +8,7 @@
 #include "file_text.hpp"
 #include "scratch.hpp"
 #include "suite_paths.hpp"
+#include "time_limits.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,14 +84,18 @@ TEST(ChildRunner, EndsTheChildAndEverythingItStartedAtTheTimeout)
     ChildResult run = run_child(test_program("main6_block"), options);
     constexpr std::chrono::seconds longest_timeout{64};
     while (run.timed_out && run.out.empty() && run.err.empty() && options.timeout < longest_timeout) {
-        ASSERT_TRUE(lock.freed_within(ending_time)) << "a child ended before it was ready still runs";
+        ASSERT_TRUE(lock.freed_within(scaled(ending_time))) << "a child ended before it was ready still runs";
         options.timeout *= 2;
         run = run_child(test_program("main6_block"), options);
     }
 
     EXPECT_TRUE(run.timed_out);
+    EXPECT_THAT(run.stopped,
+                testing::StartsWith(test_program("main6_block") + " was stopped at its time limit of "));
+    EXPECT_THAT(run.stopped,
+                testing::HasSubstr(std::string("set ") + time_scale_variable + " to more than "));
     ASSERT_EQ(run.out, as_console_text(std::string(block_lock::ready) + "\n")) << run.err;
-    EXPECT_TRUE(lock.freed_within(ending_time)) << "the child, or the child it started, still runs";
+    EXPECT_TRUE(lock.freed_within(scaled(ending_time))) << "the child, or the child it started, still runs";
 }
 
 TEST(ChildRunner, EndsWhatTheChildLeftRunningWhenItExits)
@@ -100,11 +105,12 @@ TEST(ChildRunner, EndsWhatTheChildLeftRunningWhenItExits)
     options.args = {"leave", lock.path()};
     const ChildResult run = run_child(test_program("main6_block"), options);
 
-    EXPECT_FALSE(run.timed_out);
+    EXPECT_FALSE(run.timed_out) << run.stopped;
+    EXPECT_EQ(run.stopped, "");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.out, as_console_text(std::string(block_lock::ready) + "\n"));
-    EXPECT_TRUE(lock.freed_within(ending_time)) << "the child left a process running";
+    EXPECT_TRUE(lock.freed_within(scaled(ending_time))) << "the child left a process running";
 }
 
 struct MergeCase : NamedCase<MergeCase> {

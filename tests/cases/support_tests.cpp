@@ -8,6 +8,7 @@
 #include "scratch.hpp"
 #include "suite_paths.hpp"
 #include "temporary_folder.hpp"
+#include "time_limits.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -148,6 +150,31 @@ TEST(TemporaryFolder, RemovesWhatEndedRunsLeftAndNothingElse)
         remove_folder(join_path(scratch.path(), other));
     }
 }
+
+struct ScaleCase : NamedCase<ScaleCase> {
+    std::optional<std::string> value; // of MAIN6_TIME_SCALE; nothing: not set
+    int scale;                        // what every limit is multiplied by
+    bool slip;                        // whether the value is refused
+};
+
+class TimeScale : public testing::TestWithParam<ScaleCase> {};
+
+// One setting scales every limit: a whole number, and nothing else.
+TEST_P(TimeScale, MultipliesEveryLimitByAWholeNumberAlone)
+{
+    const ScopedEnvironment set({{time_scale_variable, GetParam().value}});
+    EXPECT_EQ(time_scale(), GetParam().scale);
+    EXPECT_EQ(scaled(std::chrono::seconds(30)), std::chrono::seconds(30) * GetParam().scale);
+    EXPECT_EQ(time_scale_slip().empty(), !GetParam().slip) << time_scale_slip();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimeLimits, TimeScale,
+    testing::Values(ScaleCase{{"NotSet"}, std::nullopt, 1, false}, ScaleCase{{"Empty"}, "", 1, false},
+                    ScaleCase{{"Three"}, "3", 3, false}, ScaleCase{{"TheLargest"}, "1000", 1000, false},
+                    ScaleCase{{"Zero"}, "0", 1, true}, ScaleCase{{"TooLarge"}, "1001", 1, true},
+                    ScaleCase{{"NoWholeNumber"}, "1.5", 1, true}, ScaleCase{{"NoNumber"}, "twice", 1, true}),
+    CaseName());
 
 struct RoomCase : NamedCase<RoomCase> {
     std::optional<std::uintmax_t> (*available)(std::uintmax_t needed); // the system's figure

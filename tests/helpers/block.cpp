@@ -5,6 +5,7 @@
 // started, at a timeout and when the child leaves something running.
 
 #include "block_lock.hpp"
+#include "time_limits.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -20,7 +21,7 @@ namespace {
 void block()
 {
     constexpr std::chrono::minutes longest{1};
-    std::this_thread::sleep_for(longest);
+    std::this_thread::sleep_for(scaled(longest));
 }
 
 } // namespace

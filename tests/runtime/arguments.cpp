@@ -39,7 +39,8 @@ std::string not_written(const std::string& asking)
 }
 
 // How GoogleTest takes the arguments, as a judging run tells it, with
-// the environment's changes; failing to start one, throws.
+// the environment's changes; failing to start one or to see it end,
+// throws.
 int judged(const std::vector<std::string>& arguments, Environment environment = {})
 {
     ChildOptions options;
@@ -48,7 +49,10 @@ int judged(const std::vector<std::string>& arguments, Environment environment = 
     environment.emplace_back(judging_variable, "1");
     options.environment = environment;
     const ChildResult run = run_child(test_program("main6_tests"), options);
-    return run.timed_out ? -1 : run.exit_code;
+    if (run.timed_out) {
+        throw std::runtime_error(run.stopped); // then GoogleTest reads them itself
+    }
+    return run.exit_code;
 }
 
 std::string refusal(const std::string& argument, int verdict)

@@ -130,7 +130,10 @@ std::string copy_cannot_start()
         std::filesystem::create_directories(copy.parent_path());
         std::filesystem::copy_file(native_path(test_program("main6")), copy);
         const ChildResult run = run_child(utf8_path(copy));
-        if (run.timed_out || run.exit_code != 0) {
+        if (run.timed_out) {
+            return run.stopped;
+        }
+        if (run.exit_code != 0) {
             return "a copy of main6 there, " + utf8_path(copy) + ", failed";
         }
     } catch (const std::runtime_error& error) {

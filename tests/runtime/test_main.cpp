@@ -11,6 +11,7 @@
 #include "preflight.hpp"
 #include "results.hpp"
 #include "temporary_folder.hpp"
+#include "time_limits.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -87,6 +88,9 @@ int main(int argc, char* argv[])
 {
     if (judging()) {
         return judge(argc, argv);
+    }
+    if (const std::string why = time_scale_slip(); !why.empty()) {
+        refuse(why);
     }
     static std::string help = "--help"; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): argv's
     const std::array<std::string, 3> asking = {"/?", "-?", "-h"};

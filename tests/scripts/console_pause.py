@@ -4,8 +4,9 @@ it: on a pseudo-terminal, under Wine. The pause's prompt, in whatever
 language the system speaks, must follow the trace, the program must still be
 waiting a second later, and a key must end it with status 0 at once. What the
 prompt reads is learnt first from the pause alone, in the same console. Every
-wait is bounded, and each process and all it started are ended when its part
-of the test ends.
+wait is bounded, times MAIN6_TIME_SCALE (a whole number, 1 where it is not
+set), and each process and all it started are ended when its part of the
+test ends.
 
 usage: console_pause.py TRACE-FILE DRIVER...
   TRACE-FILE  what test01 writes before the pause
@@ -19,6 +20,20 @@ import select
 import signal
 import sys
 import time
+
+SCALE_VARIABLE = "MAIN6_TIME_SCALE"
+SCALE = int(os.environ.get(SCALE_VARIABLE) or 1)
+
+
+def limit(seconds):
+    """A time limit of `seconds` on an idle machine, scaled."""
+    return seconds * SCALE
+
+
+def stopped(what, seconds):
+    """What a user is told of a step stopped at its limit."""
+    return (f"{what} within {limit(seconds)} s, its time limit. On a slow or busy machine, set "
+            f"{SCALE_VARIABLE} to more than {SCALE} to give every time limit that many times as long")
 
 
 def screen_text(raw):
@@ -89,17 +104,17 @@ def waits_for_a_key(console, shown):
     """Whether the console shows exactly `shown` and waits, even a second
     later, then ends with status 0 once a key is pressed, showing nothing
     more. None when it does; else what went wrong."""
-    console.read(60, until=lambda text: text == shown)
+    console.read(limit(60), until=lambda text: text == shown)
     console.watch(1)
     text = console.read(0)
     if text != shown:
-        return f"the console showed {text!r} where it should show {shown!r}"
+        return stopped(f"the console showed {text!r}, not {shown!r},", 60)
     if not console.running():
         return f"the pause did not wait for a key: exit status {console.status}"
     os.write(console.fd, b"x")
-    status = console.wait(10)
+    status = console.wait(limit(10))
     if status is None:
-        return "still running 10 s after a key was pressed"
+        return stopped("not ended after a key was pressed", 10)
     if status != 0:
         return f"exit status {status} after the key, not 0"
     after = console.read(0.2)[len(text):]
@@ -113,16 +128,16 @@ def learn_prompt(driver):
     console has shown nothing new for a second."""
     console = Console(driver + ["pause"])
     try:
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + limit(60)
         text, changed = "", time.monotonic()
         while time.monotonic() < deadline:
             now = console.read(0.1)
             if now != text:
                 text, changed = now, time.monotonic()
-            elif text and time.monotonic() - changed >= 1:
+            elif text and time.monotonic() - changed >= limit(1):
                 break
         if not text:
-            raise SystemExit("FAILED: the pause alone showed nothing within 60 s")
+            raise SystemExit("FAILED: " + stopped("the pause alone showed nothing", 60))
         failure = waits_for_a_key(console, text)
         if failure:
             raise SystemExit(f"FAILED: the pause alone: {failure}")

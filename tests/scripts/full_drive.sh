@@ -157,7 +157,8 @@ for temporary in "T:\\" "T:\\folder"; do
         "main6_tests: the temporary folder $temporary has 0 MB free, and the cases need " \
         " MB there for the copies of the package that they make. Make room on its drive, or set TMP and TEMP to a folder on a drive with room."
     [ ! -s "$TMPDIR/out" ] || fail "with TEMP $temporary on a full drive, the suite wrote first: $(cat "$TMPDIR/out")"
-    [ "$took" -le 30 ] || fail "with TEMP $temporary on a full drive, the refusal took $took s"
+    limit=$((30 * ${MAIN6_TIME_SCALE:-1}))
+    [ "$took" -le "$limit" ] || fail "with TEMP $temporary on a full drive, the refusal took $took s, past its time limit of $limit s. On a slow or busy machine, set MAIN6_TIME_SCALE to more than ${MAIN6_TIME_SCALE:-1} to give every time limit that many times as long"
     echo "refused in $took s"
 done
 end_server

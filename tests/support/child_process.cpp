@@ -2,12 +2,27 @@
 
 #include "child_process.hpp"
 #include "child_process_detail.hpp"
+#include "time_limits.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+
+ChildResult run_child(const std::string& program, const ChildOptions& options)
+{
+    const std::chrono::milliseconds limit = scaled(options.timeout);
+    const auto start = std::chrono::steady_clock::now();
+    ChildResult result = child_process_detail::run_within(program, options, limit);
+    if (result.timed_out) {
+        result.stopped = stopped_at_limit(
+            program, limit,
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start));
+    }
+    return result;
+}
 
 namespace child_process_detail {
 

@@ -32,7 +32,8 @@ int failed_write_error(Output output);
 // a variable set to a value, or removed where it has none (std::nullopt).
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-// Long enough for the slowest start under Wine.
+// Long enough for the slowest start under Wine, and the cases' children,
+// on an idle machine; run_child scales every limit (time_limits.hpp).
 constexpr std::chrono::milliseconds default_child_timeout{30000};
 
 struct ChildOptions {
@@ -46,7 +47,8 @@ struct ChildOptions {
     Environment environment;
     // Where the child starts; empty: where the test runs.
     std::string directory;
-    // A child still running by then is ended, with everything it started.
+    // A child still running by then, times MAIN6_TIME_SCALE, is ended, with
+    // everything it started.
     std::chrono::milliseconds timeout = default_child_timeout;
 };
 
@@ -55,6 +57,8 @@ struct ChildResult {
     std::string out;
     std::string err;
     bool timed_out;
+    // Where it was stopped at its limit, what a user is told of it.
+    std::string stopped = {};
 };
 
 // Throws std::runtime_error, with the system's reason, when the child cannot

@@ -2,6 +2,9 @@
 
 // What the POSIX and the Windows runner share.
 
+#include "child_process.hpp"
+
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +22,10 @@ using TempFile = std::unique_ptr<std::FILE, FileCloser>;
 void write_all(std::FILE* file, const std::string& text);
 // Everything in the file, from its start.
 std::string read_all(std::FILE* file);
+
+// run_child, each system's own way, with the limit as it is scaled.
+ChildResult run_within(const std::string& program, const ChildOptions& options,
+                       std::chrono::milliseconds limit);
 
 // Whether two variable names are the same on this system.
 bool same_name(const std::string& name, const std::string& other);

@@ -19,9 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
-using child_process_detail::read_all;
 using child_process_detail::TempFile;
-using child_process_detail::write_all;
 
 namespace {
 
@@ -244,7 +242,8 @@ private:
 
 } // namespace
 
-ChildResult run_child(const std::string& program, const ChildOptions& options)
+ChildResult child_process_detail::run_within(const std::string& program, const ChildOptions& options,
+                                             std::chrono::milliseconds limit)
 {
     const TempFile out = make_temp_file();
     const TempFile err = make_temp_file();
@@ -320,7 +319,7 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
         silent->close_read_end();
     }
 
-    const bool timed_out = !child.ends_by(std::chrono::steady_clock::now() + options.timeout);
+    const bool timed_out = !child.ends_by(std::chrono::steady_clock::now() + limit);
     child.end();
     const int status = child.reap();
     const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);

@@ -22,9 +22,7 @@
 #include <utility>
 #include <vector>
 
-using child_process_detail::read_all;
 using child_process_detail::TempFile;
-using child_process_detail::write_all;
 
 namespace {
 
@@ -258,7 +256,8 @@ std::wstring command_line(const std::string& program, const std::vector<std::str
     return widen(line);
 }
 
-ChildResult run_child(const std::string& program, const ChildOptions& options)
+ChildResult child_process_detail::run_within(const std::string& program, const ChildOptions& options,
+                                             std::chrono::milliseconds limit)
 {
     const TempFile out = make_temp_file();
     const TempFile err = make_temp_file();
@@ -363,7 +362,7 @@ ChildResult run_child(const std::string& program, const ChildOptions& options)
     }
 
     bool timed_out = false;
-    switch (WaitForSingleObject(process.get(), static_cast<DWORD>(options.timeout.count()))) {
+    switch (WaitForSingleObject(process.get(), static_cast<DWORD>(limit.count()))) {
     case WAIT_OBJECT_0:
         break;
     case WAIT_TIMEOUT:
