@@ -16,15 +16,25 @@ step() {
     echo "==> $1"
 }
 
+# Notes a failure in the record of the gate that runs (MAIN6_CI_FAILED,
+# which .ci/run sets), which a failed gate shows.
+note_failure() {
+    [[ -z ${MAIN6_CI_FAILED:-} ]] || printf '%s\n' "$*" >>"$MAIN6_CI_FAILED"
+}
+
 # Shows the command on standard error, where it stays when its output is
-# sent elsewhere.
+# sent elsewhere, and notes it where it fails.
 run() {
     echo "+ $*" >&2
-    "$@"
+    local status=0
+    "$@" || status=$?
+    ((status == 0)) || note_failure "FAILED (exit $status): $*"
+    return "$status"
 }
 
 fail() {
     echo "FAILED: $*" >&2
+    note_failure "FAILED: $*"
     return 1
 }
 

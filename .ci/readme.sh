@@ -30,6 +30,7 @@ scratch=${MAIN6_CI_SCRATCH:?readme.sh runs only within .ci/run}
 roots=$scratch/roots
 root=$roots/readme
 origin_in_root=/srv/main6.git
+failed_in_root=/srv/failed
 user_clone=/srv/user-link/main6
 
 in_a_root() {
@@ -53,6 +54,8 @@ readme_script() {
     grep -q 'git clone URL ' <<<"$script" || fail "README.md's commands clone no URL"
     # As the README says: a user with sudo puts it before apt-get.
     ((EUID == 0)) || echo 'apt-get() { sudo apt-get "$@"; }'
+    # The command that fails is noted in the root, for the gate to show.
+    echo "MAIN6_CI_FAILED=$failed_in_root"
     echo "${script//git clone URL /git clone $origin_in_root }"
 }
 # With the umask and the time zone that the reproducible gate's other
@@ -94,7 +97,7 @@ run_readme() {
         in_root chown -R newcomer: /srv/user "$origin_in_root"
     fi
 
-    local chain parts name names=() failed=()
+    local chain parts name noted names=() failed=()
     local -A chain_of=() pid_of=()
     for chain in "${readme_chains[@]}"; do
         IFS='|' read -ra parts <<<"$chain"
@@ -119,7 +122,9 @@ run_readme() {
         cat "$scratch/$name.log"
     done
     for name in "${failed[@]}"; do
-        echo "FAILED: README.md's ${chain_of[$name]}, as written, in a root where nothing else ran ($name)" >&2
+        noted=$(as_root cat "$roots/$name$failed_in_root" 2>/dev/null) || noted=
+        [[ -z $noted ]] || note_failure "$noted"
+        fail "README.md's ${chain_of[$name]}, as written, in a root where nothing else ran ($name)" || true
     done
     ((${#failed[@]} == 0)) || return 1
     echo "each of the README's sh blocks passed, after only what the README says it follows"

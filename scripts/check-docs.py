@@ -150,10 +150,13 @@ def code_blocks(path):
 def guarded(path, first, offset, command):
     """The command as a script's step that stops the script where it fails,
     the first step of an && chain included, which set -e lets pass, and
-    names the command: its file and line, and its first line."""
+    names the command: its file and line, and its first line, on standard
+    error and in the file MAIN6_CI_FAILED, where that is set."""
     where = f"{path}:{first + 1 + offset}: {command.splitlines()[0]}"
-    return ("{ " + command + "\n} || { status=$?; echo " + shlex.quote(f"FAILED: {where}") +
-            " >&2; exit $status; }")
+    failed = shlex.quote(f"FAILED: {where}")
+    # Noted too where the caller keeps a record of failures.
+    return ("{ " + command + "\n} || { status=$?; echo " + failed + " >&2; " +
+            '[ -z "${MAIN6_CI_FAILED:-}" ] || echo ' + failed + ' >>"$MAIN6_CI_FAILED"; exit $status; }')
 
 
 def sh_blocks(path):
