@@ -32,6 +32,7 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      && chain too, stops the script
 """
 
+import difflib
 import os
 import re
 import shlex
@@ -225,7 +226,12 @@ def printed(path, heading, expected):
         if block.get("info") == "text" and under == heading:
             wanted = open(expected, encoding="utf-8").read()
             if block.text != wanted:
-                return f"{path}: the text block under \"{heading}\" is not {expected}:\n{block.text}"
+                # The file is what the program writes, which the tests hold
+                # it to; the README's block is to follow it.
+                change = difflib.unified_diff(block.text.splitlines(), wanted.splitlines(),
+                                              f"{path}, under \"{heading}\"", expected, lineterm="")
+                return (f"{path}: change the text block under \"{heading}\" to the lines of {expected}, "
+                        "which the program writes; from the block to them:\n" + "\n".join(change))
             print(f"{path}: the text block under \"{heading}\" is {expected}, "
                   f"{len(wanted.splitlines())} lines")
             return None

@@ -5,6 +5,7 @@
 # program, notes nothing, and fails too.
 #
 #   cmake -DPROGRAM=... -DWATCH=... -DEXPECTED=... -DLOG=... -P check-closed-stdout.cmake
+cmake_policy(VERSION 3.25)
 file(REMOVE ${LOG})
 # LD_PRELOAD splits its list at spaces, which a clone's path may have: the
 # watch goes by its name, and the loader finds it on LD_LIBRARY_PATH, a list
@@ -21,9 +22,34 @@ set(log "")
 if(EXISTS ${LOG})
   file(READ ${LOG} log)
 endif()
-if(NOT status STREQUAL "0" OR NOT out STREQUAL expected OR NOT err STREQUAL "")
-  message(FATAL_ERROR "${PROGRAM} exited ${status}, wrote\n${out}\nand on standard error\n${err}\n"
-                      "where it should write\n${expected}and exit 0")
+if(NOT status STREQUAL "0" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "${PROGRAM} exited ${status}, where it should exit 0, with on standard error: ${err}")
+endif()
+# The first line that differs, once: the file says what the program must
+# write, and changes with its lines.
+if(NOT out STREQUAL expected)
+  string(REGEX REPLACE "\n$" "" written "${out}")
+  string(REGEX REPLACE "\n$" "" wanted "${expected}")
+  string(REPLACE "\n" ";" written "${written}")
+  string(REPLACE "\n" ";" wanted "${wanted}")
+  list(LENGTH written written_count)
+  list(LENGTH wanted wanted_count)
+  set(line 0)
+  set(where "after its last line, it wrote more")
+  foreach(text IN LISTS wanted)
+    set(got "nothing")
+    if(line LESS written_count)
+      list(GET written ${line} got)
+      set(got "\"${got}\"")
+    endif()
+    math(EXPR line "${line} + 1")
+    if(NOT got STREQUAL "\"${text}\"")
+      set(where "from line ${line}, where it has \"${text}\", the program wrote ${got}")
+      break()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${PROGRAM}'s standard output is not the lines of ${EXPECTED}, which say what it must "
+                      "write: ${where}")
 endif()
 if(log STREQUAL "")
   message(FATAL_ERROR "the watch noted nothing: it was not loaded, or the program never closed standard output")
