@@ -133,16 +133,11 @@ std::string arguments_refused(const std::vector<std::string>& arguments)
                 return refusal(argument, alone);
             }
         }
-        // None alone: what the environment gives GoogleTest, with them.
-        if (verdict == report_not_written) {
-            const std::string output = GTEST_FLAG_GET(output);
-            return not_written(set_by("output", output, output) + "=" + output);
-        }
-        std::string all;
-        for (const std::string& argument : arguments) {
-            all += " " + argument;
-        }
-        return "GoogleTest does not take the arguments" + all + " together" + shown;
+        // None alone: what the environment gives GoogleTest.
+        const std::string output = GTEST_FLAG_GET(output);
+        return verdict == report_not_written
+                   ? not_written(set_by("output", output, output) + "=" + output)
+                   : std::string("GoogleTest does not take these arguments together") + shown;
     } catch (const std::runtime_error&) {
         return {};
     }

@@ -89,20 +89,21 @@ std::string Report::cannot_be_written()
     std::string why;
     std::vector<std::string> made;
     for (auto folder = missing.rbegin(); folder != missing.rend() && why.empty(); ++folder) {
-        if (const int code = make_folder(*folder); code != 0) {
-            why = "cannot make the folder " + *folder + " for " + report + " (" + std::strerror(code) +
-                  "). Name a report in another folder.";
-        } else {
+        if (std::filesystem::create_directory(native_path(*folder), error)) {
             made.push_back(*folder);
+        } else if (error) {
+            why = "cannot make the folder " + *folder + " for " + report + " (" + error.message() +
+                  "). Name a report in another folder.";
         }
     }
     if (why.empty()) {
         const bool was_there = there(file);
         errno = 0;
-        // To add to, so that a report that is there stays as it is.
+        // As GoogleTest opens it, but to add to, so that a report that is
+        // there stays as it is.
         if (std::FILE* stream = std::fopen(path_.c_str(), "a")) {
-            on_disk_ = on_disk(stream);
             static_cast<void>(std::fclose(stream));
+            on_disk_ = std::filesystem::is_regular_file(file, error);
             if (!was_there && on_disk_) {
                 std::filesystem::remove(file, error);
             }
@@ -110,7 +111,9 @@ std::string Report::cannot_be_written()
             why = "cannot write " + report + " (" + std::strerror(errno) + "). Name another file.";
         }
     }
-    std::for_each(made.rbegin(), made.rend(), remove_made_folder);
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+        std::filesystem::remove(native_path(*folder), error);
+    }
     return why;
 }
 

@@ -5,7 +5,6 @@
 // drive after them, and the suite's own standard output. A result that did
 // not arrive whole must not pass for one.
 
-#include <cstdio>
 #include <string>
 
 // The report, as GoogleTest names the file that it writes, worked out once
@@ -17,9 +16,9 @@ public:
     // the report, as a user is to read it: --gtest_output or GTEST_OUTPUT.
     explicit Report(std::string asked_by);
 
-    // Why GoogleTest could not write the report, or nothing: made where
-    // GoogleTest would make it, by the calls that it makes, and removed
-    // again with the folders that this made for it.
+    // Why GoogleTest could not write the report, or nothing: made as
+    // GoogleTest would make it, and removed again with the folders that
+    // this made for it.
     [[nodiscard]] std::string cannot_be_written();
 
     // Why the report that GoogleTest wrote is not whole on the drive, or
@@ -40,12 +39,6 @@ private:
 // it, nothing was lost.
 std::string output_not_whole();
 
-// What each system does its own way (results_posix.cpp, results_windows.cpp).
-// Whether the process has a standard output to write to.
+// Whether the process has a standard output to write to (results_posix.cpp,
+// results_windows.cpp).
 bool standard_output_open();
-// Makes a folder as GoogleTest does, by its narrow name: 0, or the errno.
-int make_folder(const std::string& path);
-void remove_made_folder(const std::string& path);
-// Whether an open file is one on a disk, where what was written stays to
-// be read back, rather than a device.
-bool on_disk(std::FILE* file);
