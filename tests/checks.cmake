@@ -110,9 +110,9 @@ if(BUILD_TESTING AND NOT WIN32 AND Python_EXECUTABLE)
 endif()
 
 # The lint builds' tests say what the analysers read, and that they read
-# every tracked source; the Linux one also has shellcheck and pyflakes read
-# every tracked script.
-if(CMAKE_CXX_CLANG_TIDY AND CMAKE_CXX_CPPCHECK)
+# every tracked source, in every lint build, one with an analyser off too;
+# the Linux one also has shellcheck and pyflakes read every tracked script.
+if(MAIN6_LINT)
   require_program(GIT git git)
   add_test(NAME lint.AnalysersReadEveryTrackedSource
            COMMAND ${CMAKE_COMMAND} -DNINJA=${CMAKE_MAKE_PROGRAM} -DGIT=${GIT} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
