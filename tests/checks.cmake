@@ -23,11 +23,12 @@ if(MAIN6_INSTRUMENTATION MATCHES "-fsanitize=address,undefined")
   endforeach()
 endif()
 
-# Where warnings are errors, read from the compile lines: in a build of a
-# developers' preset, which names itself (MAIN6_DEVELOPERS_PRESET), on every
-# line of the project's own code and on none of GoogleTest's, where the build
-# compiles it; in a build that a user runs, on no line, so that a newer
-# compiler's new warning never stops it.
+# Where warnings are errors, seen by a warning planted in each file that
+# the build compiles: in a build of a developers' preset, which names
+# itself (MAIN6_DEVELOPERS_PRESET), in every file of the project's own code
+# and in none of GoogleTest's, where the build compiles it; in a build that
+# a user runs, in none, so that a newer compiler's new warning never stops
+# it.
 if(BUILD_TESTING AND CMAKE_EXPORT_COMPILE_COMMANDS)
   if(MAIN6_DEVELOPERS_PRESET)
     add_test(NAME build.WarningsAreErrorsOnTheProjectsCodeAlone

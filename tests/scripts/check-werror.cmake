@@ -1,8 +1,12 @@
-# Where warnings are errors, read from a build's compile_commands.json. In a
-# build of the developers' preset PRESET: on every C++ line of the project's
-# own code, and, where the build compiles GoogleTest from GOOGLETEST_DIR,
-# never on GoogleTest's, which is third-party code. In a build that a user
-# runs (no PRESET): on no line.
+# Whether warnings are errors, seen by a planted warning: each C++ source
+# of a build's compile_commands.json is compiled again, as the build
+# compiles it, with a warning after its last line. In a build of the
+# developers' preset PRESET, the project's own narrowing conversion must
+# fail the compile of every one of its files, and where the build compiles
+# GoogleTest from GOOGLETEST_DIR, a #warning must not fail GoogleTest's,
+# which is third-party code. In a build that a user runs (no PRESET), the
+# narrowing must compile, the warning shown. What turns a warning off or
+# back into a warning, on a compile line or in a file, shows so.
 #
 #   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DPRESET=dev [-DGOOGLETEST_DIR=...] -P check-werror.cmake
 #   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -P check-werror.cmake
@@ -14,8 +18,20 @@ if(GOOGLETEST_DIR)
   file(REAL_PATH "${GOOGLETEST_DIR}" googletest)
 endif()
 file(REAL_PATH "${SOURCE_DIR}" source)
+file(REAL_PATH "${BINARY_DIR}" binary)
+set(work "${binary}/werror-check")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+string(REPLACE "'" "'\\''" quoted_work "${work}")
+# A narrowing that -Wconversion, which every preset turns on, warns of;
+# GoogleTest is built without it, so there a #warning stands in.
+set(own_plant "int main6_planted_warning(long long wide) { return wide; }")
+set(third_party_plant "#warning \"main6: a planted warning\"")
+
 set(own 0)
 set(third_party 0)
+set(commands "")
+set(names "")
 foreach(index RANGE ${last})
   string(JSON command GET "${database}" ${index} command)
   string(JSON directory GET "${database}" ${index} directory)
@@ -24,35 +40,109 @@ foreach(index RANGE ${last})
   if(NOT path MATCHES "\\.(cpp|cc)$")
     continue() # a resource, which the resource compiler takes
   endif()
-  string(FIND "${command}" " -Werror" werror)
+  set(in_googletest FALSE)
   if(GOOGLETEST_DIR)
     cmake_path(IS_PREFIX googletest "${path}" in_googletest)
-  else()
-    set(in_googletest FALSE)
   endif()
   cmake_path(IS_PREFIX source "${path}" in_source)
   if(in_googletest)
+    set(plant "${third_party_plant}")
     math(EXPR third_party "${third_party} + 1")
-    if(NOT werror EQUAL -1)
-      message(FATAL_ERROR "GoogleTest's own ${path} builds with -Werror")
-    endif()
   elseif(in_source)
+    set(plant "${own_plant}")
     math(EXPR own "${own} + 1")
-    if(PRESET AND werror EQUAL -1)
-      message(FATAL_ERROR "the developers' preset ${PRESET} builds the project's own ${path} without -Werror, "
-                          "though it promises that every warning is an error (CMAKE_COMPILE_WARNING_AS_ERROR)")
-    elseif(NOT PRESET AND NOT werror EQUAL -1)
-      message(FATAL_ERROR "${path} builds with -Werror, in a build that a user runs")
-    endif()
+  else()
+    continue()
   endif()
+  # The file itself, included, so that its own includes are found as they
+  # are, then the plant, after every pragma of the file.
+  set(planted "${work}/${index}.cpp")
+  file(WRITE "${planted}" "#include \"${path}\"\n${plant}\n")
+  separate_arguments(arguments UNIX_COMMAND "${command}")
+  set(line "")
+  set(skip FALSE)
+  foreach(argument IN LISTS arguments)
+    if(skip)
+      set(skip FALSE)
+    elseif(argument MATCHES "^-(o|MT|MF|MQ)$")
+      set(skip TRUE)
+    elseif(argument MATCHES "^-M(M)?D$")
+    else()
+      if(argument STREQUAL "${file}")
+        set(argument "${planted}")
+      endif()
+      # Quoted for sh, for paths with spaces or quotes.
+      string(REPLACE "'" "'\\''" argument "${argument}")
+      string(APPEND line " '${argument}'")
+    endif()
+  endforeach()
+  # Each compile's own standard error, in a file of its own.
+  string(REPLACE "'" "'\\''" folder "${directory}")
+  file(WRITE "${work}/${index}.sh" "cd '${folder}' && exec${line} -fsyntax-only 2>'${quoted_work}/${index}.err'\n")
+  list(APPEND commands "${index}")
+  list(APPEND names "${path}")
 endforeach()
 if(own EQUAL 0 OR (GOOGLETEST_DIR AND third_party EQUAL 0))
   message(FATAL_ERROR "${BINARY_DIR} compiles ${own} files of the project and ${third_party} of GoogleTest: nothing to check")
 endif()
+
+# As many compiles at once as the machine has cores: one execute_process
+# with several commands runs them side by side.
+cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+list(LENGTH commands count)
+set(results "")
+set(start 0)
+while(start LESS count)
+  set(batch "")
+  math(EXPR end "${start} + ${cores} - 1")
+  if(end GREATER_EQUAL count)
+    math(EXPR end "${count} - 1")
+  endif()
+  foreach(at RANGE ${start} ${end})
+    list(GET commands ${at} index)
+    list(APPEND batch COMMAND sh "${work}/${index}.sh")
+  endforeach()
+  execute_process(${batch} RESULTS_VARIABLE statuses OUTPUT_QUIET)
+  list(APPEND results ${statuses})
+  math(EXPR start "${end} + 1")
+endwhile()
+
+set(faults "")
+math(EXPR last "${count} - 1")
+foreach(at RANGE ${last})
+  list(GET commands ${at} index)
+  list(GET names ${at} path)
+  list(GET results ${at} status)
+  file(READ "${work}/${index}.err" said)
+  cmake_path(IS_PREFIX source "${path}" in_source)
+  if(GOOGLETEST_DIR)
+    cmake_path(IS_PREFIX googletest "${path}" in_googletest)
+    if(in_googletest)
+      set(in_source FALSE)
+    endif()
+  endif()
+  if(NOT in_source)
+    if(NOT status EQUAL 0)
+      list(APPEND faults "a planted warning stops GoogleTest's own ${path}")
+    endif()
+  elseif(PRESET AND status EQUAL 0)
+    list(APPEND faults "the developers' preset ${PRESET} builds the project's own ${path} with a planted warning, "
+                       "though it promises that every warning is an error")
+  elseif(NOT PRESET AND NOT status EQUAL 0)
+    list(APPEND faults "a planted warning stops ${path}, in a build that a user runs")
+  elseif(NOT PRESET AND said STREQUAL "")
+    list(APPEND faults "${path} builds with a planted warning, in a build that a user runs, without showing it")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${work}")
+if(faults)
+  list(JOIN faults "\n" said)
+  message(FATAL_ERROR "${said}")
+endif()
 if(NOT PRESET)
-  message("-Werror on none of the ${own} C++ compile lines of ${BINARY_DIR}")
+  message("a planted warning is shown and builds in each of the ${own} C++ files of ${BINARY_DIR}")
 elseif(GOOGLETEST_DIR)
-  message("${PRESET}: -Werror on all ${own} compile lines of the project's code, on none of GoogleTest's ${third_party}")
+  message("${PRESET}: a planted warning is an error in each of the ${own} files of the project's code, in none of GoogleTest's ${third_party}")
 else()
-  message("${PRESET}: -Werror on all ${own} compile lines of the project's code")
+  message("${PRESET}: a planted warning is an error in each of the ${own} files of the project's code")
 endif()
