@@ -78,6 +78,22 @@ readme_chains=(
     "windows|main6@1|Windows|Testing on Windows"
 )
 readme_passed=$scratch/readme.passed
+# Fails naming each sh block of the commit's README that no chain runs: a
+# block that nothing runs would pass on nothing.
+every_block_in_a_chain() {
+    local block first chain part parts in_chain left=0
+    while IFS=$'\t' read -r block first; do
+        in_chain=
+        for chain in "${readme_chains[@]}"; do
+            IFS='|' read -ra parts <<<"$chain"
+            for part in "${parts[@]:1}"; do
+                [[ $part != "${block%@*}" && ${part%%:*} != "$block" ]] || in_chain=1
+            done
+        done
+        [[ -n $in_chain ]] || { fail "README.md:$first, $block: no chain of .ci/readme.sh runs this sh block" || left=1; }
+    done < <(cd "$scratch/commit" && python3 scripts/check-docs.py parts README.md)
+    ((left == 0)) && echo "each of the README's sh blocks is in a chain"
+}
 run_readme() {
     [[ ! -e $readme_passed ]] || return 0
     echo "the README's commands, as written, in minimal Debians where nothing else is installed"
@@ -86,6 +102,7 @@ run_readme() {
     run as_root git clone --quiet --bare --no-hardlinks "$PWD" "$root$origin_in_root"
     mkdir "$scratch/commit"
     git archive HEAD README.md scripts/check-docs.py | tar -x -C "$scratch/commit"
+    every_block_in_a_chain
     local folder
     folder=$(in_root bash -c "$(declare -f unusual_folder) && unusual_folder /srv user")
     [[ $folder/main6 == "$user_clone" ]] || fail "the README's folder is $folder, not where the gates look"

@@ -76,6 +76,10 @@ def anchors(path):
     return {slug(text_of(heading)) for heading in rendered(path).iter(NS + "heading")}
 
 
+# Fences for a POSIX shell other than sh, which CI would not run.
+OTHER_SHELLS = {"bash", "shell", "zsh", "console", "shell-session", "sh-session"}
+
+
 def check(path):
     """The faults found in one file, each with its line."""
     source = open(path, encoding="utf-8").read().split("\n")
@@ -102,6 +106,13 @@ def check(path):
             continue
         if any(first <= number <= last for first, last in blocks):
             faults.append(f"{path}:{number}: a code block swallows this heading or link: {line.strip()}")
+
+    # CI runs the sh blocks as written, and no block for another POSIX
+    # shell: one fenced so would never run.
+    for block in tree.iter(NS + "code_block"):
+        if block.get("info") in OTHER_SHELLS:
+            faults.append(f"{path}:{lines_of(block)[0]}: a {block.get('info')} block, which CI never runs: "
+                          "fence it sh")
 
     own = anchors(path)
     folder = os.path.dirname(path)
@@ -269,6 +280,10 @@ def proof(path):
         open(broken, "w", encoding="utf-8").write("\n".join(lines))
         if not any("never closed" in fault for fault in check(broken)):
             missed.append(f"{path} with its last fence broken passes the check")
+        other_shell = os.path.join(folder, "other-shell.md")
+        open(other_shell, "w", encoding="utf-8").write("```bash\ntrue\n```\n")
+        if not check(other_shell):
+            missed.append("a bash block, which nothing runs, passes the check")
         for failing in ("false", "false && true", "cd /nonexistent && true"):
             block = os.path.join(folder, "failing.md")
             open(block, "w", encoding="utf-8").write(f"```sh\ntrue\n{failing}\necho went on\n```\n")
@@ -290,7 +305,8 @@ def main():
             print(fault, file=sys.stderr)
         if faults:
             return 1
-        print(f"{', '.join(paths)}: every fence closed, no heading or link in code, every link found")
+        print(f"{', '.join(paths)}: every fence closed, no block for another shell, no heading or link in code, "
+              "every link found")
     elif command == "shell":
         sys.stdout.write(shell(paths[0], paths[1:]))
     elif command == "parts":
