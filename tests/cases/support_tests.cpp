@@ -151,6 +151,30 @@ TEST(TemporaryFolder, RemovesWhatEndedRunsLeftAndNothingElse)
     }
 }
 
+#ifdef _WIN32
+// A removal cut short, here by a file that another handle holds open,
+// which Windows does not remove, leaves the mark: a later run still knows
+// the folder for a run's, and removes it.
+TEST(TemporaryFolder, KeepsTheMarkOfARunWhoseRemovalIsCutShort)
+{
+    const ScratchFolder scratch;
+    std::string path;
+    std::ofstream held;
+    {
+        const RunFolder run(scratch.path());
+        path = run.path();
+        // After the mark, as Windows lists a folder: a removal that went in
+        // that order would take the mark first.
+        held.open(native_path(join_path(path, "zz held")));
+        ASSERT_TRUE(held.is_open());
+    }
+    EXPECT_EQ(names_in(path), (std::vector<std::string>{"main6-run.mark", "zz held"}));
+    held.close();
+    remove_what_ended_runs_left(scratch.path());
+    EXPECT_THAT(names_in(scratch.path()), testing::IsEmpty());
+}
+#endif
+
 struct ScaleCase : NamedCase<ScaleCase> {
     std::optional<std::string> value; // of MAIN6_TIME_SCALE; nothing: not set
     int scale;                        // what every limit is multiplied by

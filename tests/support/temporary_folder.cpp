@@ -25,6 +25,39 @@ const char* const mark_name = "main6-run.mark";
 const char* const mark_text = "main6_tests keeps this folder while it runs and removes it when it ends;\n"
                               "a later run removes it where this run was ended by force.\n";
 
+// Removes a run's folder with all that it holds, the mark last, once it
+// has let the run's lock go: a removal cut short, as when the process is
+// ended by force or something in the folder cannot go yet, leaves a folder
+// that a later run still knows for a run's, and removes. Throws where
+// something stays.
+void remove_run_folder(const std::string& folder, std::intptr_t lock)
+{
+    const std::filesystem::path mark = native_path(join_path(folder, mark_name));
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(native_path(folder), error)) {
+        if (entry.path() == mark) {
+            continue;
+        }
+        if (entry.is_directory(error) && !entry.is_symlink(error)) {
+            remove_folder(utf8_path(entry.path()));
+        } else {
+            // Windows removes no read-only file.
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, error);
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+    const bool emptied = names_in(folder) == std::vector<std::string>{mark_name};
+    if (lock != -1) {
+        unlock(lock);
+    }
+    if (!emptied) {
+        throw std::runtime_error("cannot remove all that the run's folder " + folder + " holds");
+    }
+    remove_folder(folder);
+}
+
 } // namespace
 
 std::string temporary_variables_in_words()
@@ -69,9 +102,8 @@ RunFolder::~RunFolder()
     if (lock_ == -1) {
         return;
     }
-    unlock(lock_);
     try {
-        remove_folder(path_);
+        remove_run_folder(path_, lock_);
     } catch (const std::runtime_error&) { // NOLINT(bugprone-empty-catch): a later run removes it
     }
 }
@@ -106,7 +138,7 @@ void remove_what_ended_runs_left(const std::string& temporary)
             continue;
         }
         try {
-            remove_folder(folder);
+            remove_run_folder(folder, -1);
         } catch (const std::runtime_error&) { // NOLINT(bugprone-empty-catch): a later run tries again
         }
     }
