@@ -40,8 +40,10 @@ def limits(build):
     """Each test's time limit and the setting that scaled it, as the build
     tree's CTest lists them, by the test's name."""
     try:
+        # The listing lists the cases by running the suite: 600 s is many
+        # times what that takes, times MAIN6_TIME_SCALE.
         listed = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True, text=True,
-                                timeout=600, check=True)
+                                timeout=600 * int(os.environ.get("MAIN6_TIME_SCALE") or 1), check=True)
         tests = json.loads(listed.stdout)["tests"]
     except (OSError, subprocess.SubprocessError, ValueError, KeyError):
         return {}

@@ -57,11 +57,12 @@ def processes(folders):
         subprocess.Popen(["sleep", "600"], cwd=folders[0]),
         subprocess.Popen(["sleep", "600"], cwd="/", env=dict(os.environ, WINEPREFIX=folders[0] + "/check")),
     ]
+    # Each is what the scan looks for once it runs sleep: wait for that,
+    # 10 s on an idle machine, times MAIN6_TIME_SCALE.
+    limit = 10 * int(os.environ.get("MAIN6_TIME_SCALE") or 1)
     try:
-        # Each is what the scan looks for once it runs sleep: wait for that.
-        for _ in range(100):
-            if all(held(s.pid, folders) for s in sentinels):
-                break
+        deadline = time.monotonic() + limit
+        while not all(held(s.pid, folders) for s in sentinels) and time.monotonic() < deadline:
             time.sleep(0.1)
         pids = [int(name) for name in os.listdir("/proc") if name.isdigit()]
         found = {pid: why for pid in pids if pid != os.getpid() and (why := held(pid, folders))}
@@ -71,7 +72,9 @@ def processes(folders):
             sentinel.wait()
     for sentinel, kind in zip(sentinels, ("working in", "with its Wine prefix in")):
         if found.pop(sentinel.pid, None) is None:
-            raise SystemExit(f"the scan missed a process {kind} {folders[0]}: nothing was checked")
+            raise SystemExit(f"the scan missed a process {kind} {folders[0]}: nothing was checked. Where "
+                             f"it did not start within {limit} s, its time limit, on a slow or busy machine, "
+                             "set MAIN6_TIME_SCALE to more, to give every time limit that many times as long")
     problems = []
     for pid, why in found.items():
         try:
