@@ -7,13 +7,16 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      or a file that is not there
        check-docs.py shell FILE [PART...]
                                      writes FILE's sh blocks, or the PARTs
-                                     in their order, as one script that
-                                     stops at the first failing command and
-                                     names it; a PART is a HEADING (the sh
-                                     blocks under it), HEADING@B (the Bth of
-                                     them, from 1) or HEADING@B:N,M (its
-                                     commands N and M, from 1); fails on a
-                                     PART that names none
+                                     in the file's order, as one script
+                                     where each block runs as it stands and
+                                     every command must pass, one behind
+                                     ||, ; or & too, and the first that
+                                     fails stops it, named by its line; a
+                                     PART is a HEADING (the sh blocks under
+                                     it), HEADING@B (the Bth of them, from
+                                     1) or HEADING@B:N,M (its commands N and
+                                     M, from 1); fails on a PART that names
+                                     none
        check-docs.py parts FILE      lists FILE's sh blocks, each as the
                                      PART that names it alone
                                      (HEADING@B) and its first line, a tab
@@ -27,9 +30,10 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      PROGRAM
        check-docs.py proof FILE      shows that check and shell find what
                                      they are for: FILE with its last
-                                     fence broken fails the check, and a
-                                     failing command, the first step of an
-                                     && chain too, stops the script
+                                     fence broken fails the check, a
+                                     command that fails in any way stops
+                                     its block and is named, and a block
+                                     of commands that pass passes
 """
 
 import difflib
@@ -78,6 +82,14 @@ def anchors(path):
 
 # Fences for a POSIX shell other than sh, which CI would not run.
 OTHER_SHELLS = {"bash", "shell", "zsh", "console", "shell-session", "sh-session"}
+
+
+# Commands that fail in some way that errexit alone lets by, or not, each
+# with whether its block must pass; and blocks that must pass.
+FAILING = [(command, False) for command in (
+    "false", "false && true", "cd /nonexistent && true", "false || true", "false; true", "false &",
+    "false | cat", "(false; true)", "x=$(false; true)", "(cd /nonexistent && true)")]
+SOUND = ["true && echo ok | cat", "sleep 0.1 & true", "(cd / && true)", "x=$(true) && echo \"$x\""]
 
 
 def check(path):
@@ -159,29 +171,20 @@ def code_blocks(path):
             yield under, node
 
 
-def guarded(path, first, offset, command):
-    """The command as a script's step that stops the script where it fails,
-    the first step of an && chain included, which set -e lets pass, and
-    names the command: its file and line, and its first line, on standard
-    error and in the file MAIN6_CI_FAILED, where that is set."""
-    where = f"{path}:{first + 1 + offset}: {command.splitlines()[0]}"
-    failed = shlex.quote(f"FAILED: {where}")
-    # Noted too where the caller keeps a record of failures.
-    return ("{ " + command + "\n} || { status=$?; echo " + failed + " >&2; " +
-            '[ -z "${MAIN6_CI_FAILED:-}" ] || echo ' + failed + ' >>"$MAIN6_CI_FAILED"; exit $status; }')
-
-
 def sh_blocks(path):
-    """The file's sh blocks, each with its heading, its first line and its
-    commands."""
+    """The file's sh blocks, each with its heading, its fence's line, its
+    closing fence's line and its commands."""
     for under, block in code_blocks(path):
         if block.get("info") == "sh":
-            yield under, lines_of(block)[0], list(commands(block.text or ""))
+            first, last = lines_of(block)
+            yield under, first, last, list(commands(block.text or ""))
 
 
 def part_of(path, part):
-    """The script's steps for one PART: a heading, the Bth sh block under
-    it (HEADING@B), or some of that block's commands (HEADING@B:N,M)."""
+    """The blocks of one PART: a heading, the Bth sh block under it
+    (HEADING@B), or some of that block's commands (HEADING@B:N,M); each as
+    its fence's line, its closing fence's line, what it is named in the
+    record, and the lines, from 1, that its chosen commands take."""
     heading, _, rest = part.partition("@")
     number, _, wanted = rest.partition(":")
     under = [block for block in sh_blocks(path) if block[0] == heading]
@@ -191,14 +194,15 @@ def part_of(path, part):
         under = [under[int(number) - 1]]
     if not under:
         raise SystemExit(f"{path} has no sh block under \"{heading}\"")
-    steps = []
-    for _, first, found in under:
+    for _, first, last, found in under:
         chosen = [int(n) for n in wanted.split(",")] if wanted else range(1, len(found) + 1)
         if any(n < 1 or n > len(found) for n in chosen):
             raise SystemExit(f"the sh block at {path}:{first} has {len(found)} commands, not {wanted}")
-        steps.append(f"echo '==> {path}:{first}{f', commands {wanted}' if wanted else ''}' >&2")
-        steps += [guarded(path, first, *found[n - 1]) for n in chosen]
-    return steps
+        lines = set()
+        for n in chosen:
+            start, code = found[n - 1]
+            lines.update(range(first + 1 + start, first + 2 + start + code.count("\n")))
+        yield first, last, f"{path}:{first}{f', commands {wanted}' if wanted else ''}", lines
 
 
 def parts(path):
@@ -206,28 +210,85 @@ def parts(path):
     first line. A file without such a block has nothing to list, and
     fails."""
     count = {}
-    for under, first, _ in sh_blocks(path):
+    for under, first, _, _ in sh_blocks(path):
         count[under] = count.get(under, 0) + 1
         yield f"{under}@{count[under]}", first
     if not count:
         raise SystemExit(f"{path} has no sh block")
 
 
+# What a script of blocks starts with. Every command of a block must pass,
+# one behind ||, ; or & too, which errexit lets by: the DEBUG trap sees
+# each command's status before the next one runs, in every subshell too
+# (functrace), the ERR trap the one that errexit stops at, and the block's
+# end each one that it sent to the background. The process where a command
+# failed says so, naming its file and line, and notes it in the file
+# MAIN6_CI_FAILED, and the script each block's outcome in MAIN6_CI_BLOCKS,
+# where those are set. Each block follows at its own line of the file,
+# offset lines further down.
+RUNNER = r"""set -Eeuo pipefail -o functrace
+# What a subshell that has said why it failed exits with, so that the
+# shells above it only pass the failure on.
+said=223
+note() { if [ -n "${MAIN6_CI_BLOCKS:-}" ]; then printf '%s\t%s\n' "$block" "$1" >>"$MAIN6_CI_BLOCKS"; fi; }
+failed() {
+    trap - DEBUG ERR EXIT
+    if (($1 != said)); then
+        local why="FAILED: $block_file:$(($2 - offset)): $3 (exit $1)"
+        echo "$why" >&2
+        if [ -n "${MAIN6_CI_FAILED:-}" ]; then echo "$why" >>"$MAIN6_CI_FAILED"; fi
+    fi
+    ((BASHPID != $$)) || { note failed && exit 1; }
+    exit "$said"
+}
+# Before each command of a block, with the status of the one before it;
+# in a subshell, which has no trap on exit of its own, the first time.
+stepped() {
+    ((offset != 0 && $2 > offset)) || return 0
+    (($1 == 0)) || failed "$1" "$line" "$command"
+    [[ ${!:-} == "$last" ]] || { last=$! && pids+=("$!") && sent+=("$line $command &"); }
+    line=$2 command=$3
+    if ((BASHPID != $$)) && [[ $subshell != "$BASHPID" ]]; then
+        subshell=$BASHPID
+        trap '(($? == 0)) || failed $? "$line" "$command"' EXIT
+    fi
+}
+# A block's end, once all that it sent to the background has ended.
+ended() {
+    local i
+    for i in "${!pids[@]}"; do
+        wait "${pids[i]}" || failed $? "${sent[i]%% *}" "${sent[i]#* }"
+    done
+    pids=() sent=()
+    note passed
+}
+block= command= line=0 last= pids=() sent=() offset=0 subshell=
+trap 'failed $? $LINENO "$BASH_COMMAND"' ERR
+trap 'stepped $? $LINENO "$BASH_COMMAND"' DEBUG
+"""
+
+
 def shell(path, wanted):
-    """The file's sh blocks, or the wanted parts of it, as one script, each
-    block shown before it runs, each command stopping it where it fails. A
-    file without such a block has nothing to run, and fails."""
-    script = ["set -euo pipefail"]
+    """The file's sh blocks, or the wanted parts of it in the file's order,
+    as one script: each block as it stands, at its own line, shown before
+    it runs. A file without such a block has nothing to run, and fails."""
     if wanted:
-        for part in wanted:
-            script += part_of(path, part)
+        chosen = [block for part in wanted for block in part_of(path, part)]
     else:
-        for _, first, found in sh_blocks(path):
-            script.append(f"echo '==> {path}:{first}' >&2")
-            script += [guarded(path, first, *command) for command in found]
-    if len(script) == 1:
+        chosen = [(first, last, f"{path}:{first}", set(range(first + 1, last)))
+                  for _, first, last, _ in sh_blocks(path)]
+    if not chosen:
         raise SystemExit(f"{path} has no sh block")
-    return "\n".join(script) + "\n"
+    if any(later[0] <= earlier[1] for earlier, later in zip(chosen, chosen[1:])):
+        raise SystemExit(f"the parts of {path} must come in the file's order, each once: {' '.join(wanted)}")
+    source = open(path, encoding="utf-8").read().split("\n")
+    script = [""] * len(source)
+    for first, last, name, lines in chosen:
+        script[first - 1] = f"block={shlex.quote(name)} && echo {shlex.quote('==> ' + name)} >&2"
+        for number in lines:
+            script[number - 1] = source[number - 1]
+        script[last - 1] = "ended"
+    return RUNNER + f"block_file={shlex.quote(path)}\noffset=$LINENO\n" + "\n".join(script) + "\n"
 
 
 def printed(path, heading, expected):
@@ -284,14 +345,24 @@ def proof(path):
         open(other_shell, "w", encoding="utf-8").write("```bash\ntrue\n```\n")
         if not check(other_shell):
             missed.append("a bash block, which nothing runs, passes the check")
-        for failing in ("false", "false && true", "cd /nonexistent && true"):
-            block = os.path.join(folder, "failing.md")
+        # Each failing command must stop its block, named by its line,
+        # whatever follows it; a block of commands that pass must pass, and
+        # be recorded so.
+        for failing, passes in FAILING + [(sound, True) for sound in SOUND]:
+            block = os.path.join(folder, "block.md")
+            records = os.path.join(folder, "blocks.tsv")
             open(block, "w", encoding="utf-8").write(f"```sh\ntrue\n{failing}\necho went on\n```\n")
-            ran = subprocess.run(["bash"], input=shell(block, []), text=True, capture_output=True)
-            if ran.returncode == 0 or "went on" in ran.stdout:
-                missed.append(f"'{failing}' in a block does not stop the blocks")
+            ran = subprocess.run(["bash"], input=shell(block, []), text=True, capture_output=True,
+                                 env=dict(os.environ, MAIN6_CI_BLOCKS=records, MAIN6_CI_FAILED=""))
+            record = open(records, encoding="utf-8").read() if os.path.exists(records) else ""
+            os.remove(records) if os.path.exists(records) else None
+            if passes and (ran.returncode != 0 or record != f"{block}:1\tpassed\n"):
+                missed.append(f"the block '{failing}' fails, or is not recorded as passed: {ran.stderr.strip()}")
+            elif not passes and (ran.returncode == 0 or ("went on" in ran.stdout) != failing.endswith("&") or
+                                 f"FAILED: {block}:3:" not in ran.stderr or "\tfailed" not in record):
+                missed.append(f"'{failing}' in a block does not stop it, naming its line 3 and noting it failed")
             else:
-                print(f"'{failing}' stops the blocks")
+                print(f"'{failing}' {'passes' if passes else 'stops its block at its line'}")
     return missed
 
 
