@@ -7,16 +7,18 @@
 # the README says; at an unusual path, without a locale, with the commit's
 # clone in place of URL; each of the README's sh blocks after only what the
 # README says it follows (readme_chains, below), each command stopping its
-# chain where it fails, naming it. Every workflow there is one that a user
+# chain where it fails, naming it, and each block recorded with its
+# outcome for the gate that ran it. Every workflow there is one that a user
 # runs, so the run must pass without a single warning, from the compiler,
 # the linker or CMake. The gates take what a user's commands made from the
 # roots where they ran, so that nothing is built twice. Needs root, or sudo
 # rights.
 #
-#   readme.sh readme         the README's commands, and the program that they built
-#   readme.sh reproducible   the packages that they made, and another user's build of them
-#   readme.sh docs           the docs workflow in the README's clone, and HACKING's rebuild there
-#   readme.sh remove         removes the roots, once the run is over
+#   readme.sh readme             the README's commands, and the program that they built
+#   readme.sh reproducible       the packages that they made, and another user's build of them
+#   readme.sh docs [PART...]     the docs workflow in the README's clone, and HACKING's PARTs there:
+#                                its rebuild
+#   readme.sh remove             removes the roots, once the run is over
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -30,7 +32,7 @@ scratch=${MAIN6_CI_SCRATCH:?readme.sh runs only within .ci/run}
 roots=$scratch/roots
 root=$roots/readme
 origin_in_root=/srv/main6.git
-failed_in_root=/srv/failed
+failed_in_root=/srv/failed blocks_in_root=/srv/blocks
 user_clone=/srv/user-link/main6
 
 in_a_root() {
@@ -54,8 +56,9 @@ readme_script() {
     grep -q 'git clone URL ' <<<"$script" || fail "README.md's commands clone no URL"
     # As the README says: a user with sudo puts it before apt-get.
     ((EUID == 0)) || echo 'apt-get() { sudo apt-get "$@"; }'
-    # The command that fails is noted in the root, for the gate to show.
-    echo "MAIN6_CI_FAILED=$failed_in_root"
+    # The command that fails, and each block, are noted in the root, for
+    # the gate to show and to record.
+    echo "MAIN6_CI_FAILED=$failed_in_root MAIN6_CI_BLOCKS=$blocks_in_root"
     echo "${script//git clone URL /git clone $origin_in_root }"
 }
 # With the umask and the time zone that the reproducible gate's other
@@ -78,22 +81,6 @@ readme_chains=(
     "windows|main6@1|Windows|Testing on Windows"
 )
 readme_passed=$scratch/readme.passed
-# Fails naming each sh block of the commit's README that no chain runs: a
-# block that nothing runs would pass on nothing.
-every_block_in_a_chain() {
-    local block first chain part parts in_chain left=0
-    while IFS=$'\t' read -r block first; do
-        in_chain=
-        for chain in "${readme_chains[@]}"; do
-            IFS='|' read -ra parts <<<"$chain"
-            for part in "${parts[@]:1}"; do
-                [[ $part != "${block%@*}" && ${part%%:*} != "$block" ]] || in_chain=1
-            done
-        done
-        [[ -n $in_chain ]] || { fail "README.md:$first, $block: no chain of .ci/readme.sh runs this sh block" || left=1; }
-    done < <(cd "$scratch/commit" && python3 scripts/check-docs.py parts README.md)
-    ((left == 0)) && echo "each of the README's sh blocks is in a chain"
-}
 run_readme() {
     [[ ! -e $readme_passed ]] || return 0
     echo "the README's commands, as written, in minimal Debians where nothing else is installed"
@@ -102,7 +89,6 @@ run_readme() {
     run as_root git clone --quiet --bare --no-hardlinks "$PWD" "$root$origin_in_root"
     mkdir "$scratch/commit"
     git archive HEAD README.md scripts/check-docs.py | tar -x -C "$scratch/commit"
-    every_block_in_a_chain
     local folder
     folder=$(in_root bash -c "$(declare -f unusual_folder) && unusual_folder /srv user")
     [[ $folder/main6 == "$user_clone" ]] || fail "the README's folder is $folder, not where the gates look"
@@ -137,6 +123,9 @@ run_readme() {
         echo
         echo "--- README.md's ${chain_of[$name]}, in a root of its own ($name):"
         cat "$scratch/$name.log"
+    done
+    for name in "${names[@]}"; do
+        as_root cat "$roots/$name$blocks_in_root" >>"$MAIN6_CI_BLOCKS" 2>/dev/null || true
     done
     for name in "${failed[@]}"; do
         noted=$(as_root cat "$roots/$name$failed_in_root" 2>/dev/null) || noted=
@@ -185,6 +174,7 @@ gate_reproducible() {
 }
 
 gate_docs() {
+    local rebuilt=0
     # The docs of the commit, in the root where its README ran.
     run_readme
     in_root apt-get install -y -qq --no-install-recommends cmark-gfm >/dev/null
@@ -195,14 +185,16 @@ gate_docs() {
     # first on PATH that notes what it compared and how that came out
     # (.ci/noting-cmp.sh): the README's package, by its real path, must have
     # been found the same as one of that name in another work tree.
-    (cd "$root$user_clone" && python3 scripts/check-docs.py shell HACKING.md "Rebuild and compare@1") |
+    (cd "$root$user_clone" && python3 scripts/check-docs.py shell HACKING.md "$@") |
         as_root tee "$root/srv/rebuild.sh" >/dev/null
     as_root mkdir "$root/srv/noting"
     as_root cp .ci/noting-cmp.sh "$root/srv/noting/cmp"
     as_root chmod 755 "$root/srv/noting/cmp"
     ((EUID == 0)) || in_root chown newcomer: /srv/noting
     as_newcomer "$root" bash -c "cd '$user_clone' && PATH=/srv/noting:\$PATH CMP_NOTES=/srv/noting/compared \
-        bash /srv/rebuild.sh" </dev/null || fail "a command in HACKING.md failed as written"
+        MAIN6_CI_BLOCKS=/srv/noting/blocks bash /srv/rebuild.sh" </dev/null || rebuilt=$?
+    as_root cat "$root/srv/noting/blocks" >>"$MAIN6_CI_BLOCKS" 2>/dev/null || true
+    ((rebuilt == 0)) || fail "a command in HACKING.md failed as written"
     local package built clone notes=() status first first_tree second second_tree
     package=$(recorded "$root$user_clone/build/release" | cut -f1)
     built=$(in_root realpath "$user_clone/build/release/$package")
@@ -224,11 +216,11 @@ gate_docs() {
     fail "HACKING.md's rebuild never found the README's $built the same as $package built in another clone"
 }
 
-case ${1:-} in
-readme | reproducible | docs) "gate_$1" ;;
-remove) [[ ! -e $roots ]] || as_root rm -rf "$roots" ;;
-*)
-    echo "usage: $0 readme | reproducible | docs | remove" >&2
+if [[ ${1:-} == remove ]]; then
+    [[ ! -e $roots ]] || as_root rm -rf "$roots"
+elif declare -F "gate_${1:-}" >/dev/null; then
+    "gate_$1" "${@:2}"
+else
+    echo "usage: $0 readme | reproducible | docs [PART...] | remove" >&2
     exit 2
-    ;;
-esac
+fi

@@ -21,6 +21,13 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      PART that names it alone
                                      (HEADING@B) and its first line, a tab
                                      between them; fails where there is none
+       check-docs.py ran RECORDS FILE
+                                     fails on an sh block of FILE that no
+                                     record in the folder RECORDS has as
+                                     run whole and passed, where each file
+                                     is one gate's record of the blocks it
+                                     ran (shell's MAIN6_CI_BLOCKS), named
+                                     for the gate
        check-docs.py printed FILE HEADING EXPECTED
                                      fails unless the first text block under
                                      the heading is EXPECTED's lines
@@ -291,6 +298,27 @@ def shell(path, wanted):
     return RUNNER + f"block_file={shlex.quote(path)}\noffset=$LINENO\n" + "\n".join(script) + "\n"
 
 
+def unran(records, path):
+    """The sh blocks of the file that no gate's record has as run whole
+    and passed, each with what the records say of it."""
+    outcomes = {}
+    for gate in sorted(os.listdir(records)):
+        with open(os.path.join(records, gate), encoding="utf-8") as record:
+            for line in record.read().splitlines():
+                block, _, outcome = line.partition("\t")
+                outcomes.setdefault(block, []).append((gate, outcome))
+    faults = []
+    for part, first in parts(path):
+        seen = outcomes.get(f"{path}:{first}", [])
+        by = sorted({gate for gate, outcome in seen if outcome == "passed"})
+        if by:
+            print(f"{path}:{first}, {part}: run whole and passed by the {' and '.join(by)} gate")
+        else:
+            said = "; ".join(f"{outcome} in the {gate} gate" for gate, outcome in seen) or "in no record"
+            faults.append(f"FAILED: {path}:{first}, {part}: no gate of this run passed this sh block whole ({said})")
+    return faults
+
+
 def printed(path, heading, expected):
     """Why the first text block under the heading is not the expected
     lines, or nothing."""
@@ -367,7 +395,7 @@ def proof(path):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "parts", "printed", "selects", "proof"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "parts", "ran", "printed", "selects", "proof"):
         sys.exit(__doc__)
     command, paths = sys.argv[1], sys.argv[2:]
     if command == "check":
@@ -383,6 +411,14 @@ def main():
     elif command == "parts":
         for part, first in parts(paths[0]):
             print(f"{part}\t{first}")
+    elif command == "ran":
+        if len(paths) != 2:
+            sys.exit(__doc__)
+        faults = unran(*paths)
+        for fault in faults:
+            print(fault, file=sys.stderr)
+        if faults:
+            return 1
     elif command == "printed":
         if len(paths) != 3:
             sys.exit(__doc__)
