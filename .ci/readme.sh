@@ -182,38 +182,32 @@ gate_docs() {
 
     # HACKING's rebuild, which compares the package that the README's
     # commands made with one built in a clone of its own. It runs with a cmp
-    # first on PATH that notes what it compared and how that came out
-    # (.ci/noting-cmp.sh): the README's package, by its real path, must have
-    # been found the same as one of that name in another work tree.
+    # first on PATH that judges each comparison as it happens
+    # (.ci/noting-cmp.sh): the README's package must have been found the
+    # same as one that the rebuild made.
     (cd "$root$user_clone" && python3 scripts/check-docs.py shell HACKING.md "$@") |
         as_root tee "$root/srv/rebuild.sh" >/dev/null
     as_root mkdir "$root/srv/noting"
     as_root cp .ci/noting-cmp.sh "$root/srv/noting/cmp"
     as_root chmod 755 "$root/srv/noting/cmp"
     ((EUID == 0)) || in_root chown newcomer: /srv/noting
-    as_newcomer "$root" bash -c "cd '$user_clone' && PATH=/srv/noting:\$PATH CMP_NOTES=/srv/noting/compared \
-        MAIN6_CI_BLOCKS=/srv/noting/blocks bash /srv/rebuild.sh" </dev/null || rebuilt=$?
-    as_root cat "$root/srv/noting/blocks" >>"$MAIN6_CI_BLOCKS" 2>/dev/null || true
-    ((rebuilt == 0)) || fail "a command in HACKING.md failed as written"
-    local package built clone notes=() status first first_tree second second_tree
+    local package built verdicts
     package=$(recorded "$root$user_clone/build/release" | cut -f1)
     built=$(in_root realpath "$user_clone/build/release/$package")
-    clone=$(in_root realpath "$user_clone")
-    if [[ -e $root/srv/noting/compared ]]; then
-        while IFS=$'\t' read -r status first first_tree second second_tree; do
-            notes+=("$first (work tree $first_tree) with $second (work tree $second_tree), exit status $status")
-            # The README's package first, whichever way round cmp took them.
-            [[ $second != "$built" ]] || { second=$first && second_tree=$first_tree && first=$built; }
-            if [[ $status == 0 && $first == "$built" && $second != "$built" && ${second##*/} == "$package" &&
-                $second_tree != - && $second_tree != "$clone" ]]; then
-                echo "HACKING.md's rebuild compared the README's $built with $second, built in $second_tree:" \
-                    "the same bytes"
-                return 0
-            fi
-        done <"$root/srv/noting/compared"
+    as_newcomer "$root" bash -c "cd '$user_clone' && PATH=/srv/noting:\$PATH REBUILT_NOTES=/srv/noting/compared \
+        REBUILT_PACKAGE='$built' REBUILT_SINCE=$(date +%s) MAIN6_CI_BLOCKS=/srv/noting/blocks bash /srv/rebuild.sh" \
+        </dev/null || rebuilt=$?
+    as_root cat "$root/srv/noting/blocks" >>"$MAIN6_CI_BLOCKS" 2>/dev/null || true
+    ((rebuilt == 0)) || fail "a command in HACKING.md failed as written"
+    verdicts=$(as_root cat "$root/srv/noting/compared" 2>/dev/null) || verdicts=
+    if grep -q $'\trebuilt in ' <<<"$verdicts"; then
+        echo "HACKING.md's rebuild made the README's $built again, the same bytes:"
+        grep $'\trebuilt in ' <<<"$verdicts"
+        return 0
     fi
-    printf '  cmp compared %s\n' "${notes[@]:-nothing}" >&2
-    fail "HACKING.md's rebuild never found the README's $built the same as $package built in another clone"
+    mapfile -t verdicts <<<"${verdicts:-nothing}"
+    printf "  cmp compared the README's package with %s\n" "${verdicts[@]}" >&2
+    fail "HACKING.md's rebuild never made the README's $built again in another clone"
 }
 
 if [[ ${1:-} == remove ]]; then

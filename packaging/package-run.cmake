@@ -3,7 +3,7 @@
 # prints exactly the expected lines, with the target's line ends, nothing
 # on standard error, and exits 0; the test package's suite passes. Under
 # the emulator for Windows, in one Wine session. The record beside the
-# packages says what each run showed.
+# packages says what each run showed, and where the step made them.
 
 include(${CMAKE_CURRENT_LIST_DIR}/package-common.cmake)
 if(package_refused)
@@ -85,6 +85,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   string(JSON entry SET "${entry}" ran "\"${ran}\"")
   string(JSON entry SET "${entry}" program "\"${program}\"")
   string(JSON entry SET "${entry}" passed ${passed})
+  # Where the package step made it, which a copy elsewhere does not match.
+  string(JSON entry SET "${entry}" folder "\"${CPACK_PACKAGE_DIRECTORY}\"")
   string(JSON index LENGTH "${record}")
   string(JSON record SET "${record}" ${index} "${entry}")
 endforeach()
