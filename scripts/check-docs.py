@@ -14,13 +14,9 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      fails stops it, named by its line; a
                                      PART is a HEADING (the sh blocks under
                                      it), HEADING@B (the Bth of them, from
-                                     1) or HEADING@B:N,M (its commands N and
-                                     M, from 1); fails on a PART that names
+                                     1) or HEADING@B:N,M (its lines N and M,
+                                     from 1); fails on a PART that names
                                      none
-       check-docs.py parts FILE      lists FILE's sh blocks, each as the
-                                     PART that names it alone
-                                     (HEADING@B) and its first line, a tab
-                                     between them; fails where there is none
        check-docs.py ran RECORDS FILE
                                      fails on an sh block of FILE that no
                                      record in the folder RECORDS has as
@@ -148,26 +144,6 @@ def check(path):
     return faults
 
 
-def commands(text):
-    """The block's complete commands, each as the number of its first line
-    in the block and its lines: bash itself tells where one ends."""
-    pending = []
-    start = 0
-    for number, line in enumerate(text.splitlines()):
-        if not pending:
-            start = number
-        pending.append(line)
-        code = "\n".join(pending)
-        if line.rstrip().endswith(("\\", "&&", "||", "|")):
-            continue
-        if subprocess.run(["bash", "-n"], input=code, text=True, capture_output=True).returncode == 0:
-            if any(part.strip() and not part.strip().startswith("#") for part in pending):
-                yield start, code
-            pending = []
-    if pending:
-        raise SystemExit(f"a command never ends: {pending[0]}")
-
-
 def code_blocks(path):
     """Each code block of the file, with the heading that it stands under."""
     under = None
@@ -179,19 +155,18 @@ def code_blocks(path):
 
 
 def sh_blocks(path):
-    """The file's sh blocks, each with its heading, its fence's line, its
-    closing fence's line and its commands."""
+    """The file's sh blocks, each with its heading, its fence's line and
+    its closing fence's line."""
     for under, block in code_blocks(path):
         if block.get("info") == "sh":
-            first, last = lines_of(block)
-            yield under, first, last, list(commands(block.text or ""))
+            yield (under, *lines_of(block))
 
 
 def part_of(path, part):
     """The blocks of one PART: a heading, the Bth sh block under it
-    (HEADING@B), or some of that block's commands (HEADING@B:N,M); each as
-    its fence's line, its closing fence's line, what it is named in the
-    record, and the lines, from 1, that its chosen commands take."""
+    (HEADING@B), or some of that block's lines (HEADING@B:N,M); each as its
+    fence's line, its closing fence's line, what it is named in the
+    record, and the lines of the file that it runs."""
     heading, _, rest = part.partition("@")
     number, _, wanted = rest.partition(":")
     under = [block for block in sh_blocks(path) if block[0] == heading]
@@ -201,15 +176,11 @@ def part_of(path, part):
         under = [under[int(number) - 1]]
     if not under:
         raise SystemExit(f"{path} has no sh block under \"{heading}\"")
-    for _, first, last, found in under:
-        chosen = [int(n) for n in wanted.split(",")] if wanted else range(1, len(found) + 1)
-        if any(n < 1 or n > len(found) for n in chosen):
-            raise SystemExit(f"the sh block at {path}:{first} has {len(found)} commands, not {wanted}")
-        lines = set()
-        for n in chosen:
-            start, code = found[n - 1]
-            lines.update(range(first + 1 + start, first + 2 + start + code.count("\n")))
-        yield first, last, f"{path}:{first}{f', commands {wanted}' if wanted else ''}", lines
+    for _, first, last in under:
+        chosen = [int(n) for n in wanted.split(",")] if wanted else range(1, last - first)
+        if any(n < 1 or n >= last - first for n in chosen):
+            raise SystemExit(f"the sh block at {path}:{first} has {last - first - 1} lines, not {wanted}")
+        yield first, last, f"{path}:{first}{f', lines {wanted}' if wanted else ''}", [first + n for n in chosen]
 
 
 def parts(path):
@@ -217,7 +188,7 @@ def parts(path):
     first line. A file without such a block has nothing to list, and
     fails."""
     count = {}
-    for under, first, _, _ in sh_blocks(path):
+    for under, first, _ in sh_blocks(path):
         count[under] = count.get(under, 0) + 1
         yield f"{under}@{count[under]}", first
     if not count:
@@ -282,8 +253,7 @@ def shell(path, wanted):
     if wanted:
         chosen = [block for part in wanted for block in part_of(path, part)]
     else:
-        chosen = [(first, last, f"{path}:{first}", set(range(first + 1, last)))
-                  for _, first, last, _ in sh_blocks(path)]
+        chosen = [(first, last, f"{path}:{first}", range(first + 1, last)) for _, first, last in sh_blocks(path)]
     if not chosen:
         raise SystemExit(f"{path} has no sh block")
     if any(later[0] <= earlier[1] for earlier, later in zip(chosen, chosen[1:])):
@@ -395,7 +365,7 @@ def proof(path):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "parts", "ran", "printed", "selects", "proof"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "ran", "printed", "selects", "proof"):
         sys.exit(__doc__)
     command, paths = sys.argv[1], sys.argv[2:]
     if command == "check":
@@ -408,9 +378,6 @@ def main():
               "every link found")
     elif command == "shell":
         sys.stdout.write(shell(paths[0], paths[1:]))
-    elif command == "parts":
-        for part, first in parts(paths[0]):
-            print(f"{part}\t{first}")
     elif command == "ran":
         if len(paths) != 2:
             sys.exit(__doc__)
