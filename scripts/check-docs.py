@@ -83,8 +83,10 @@ def anchors(path):
     return {slug(text_of(heading)) for heading in rendered(path).iter(NS + "heading")}
 
 
-# Fences for a POSIX shell other than sh, which CI would not run.
-OTHER_SHELLS = {"bash", "shell", "zsh", "console", "shell-session", "sh-session"}
+# Fences for a shell other than sh, which CI would not run: POSIX shells,
+# and Windows' own, whose commands go in the text.
+OTHER_SHELLS = {"bash", "shell", "zsh", "console", "shell-session", "sh-session", "bat", "batch", "cmd",
+                "powershell", "ps1", "pwsh"}
 
 
 # Commands that fail in some way that errexit alone lets by, or not, each
@@ -122,12 +124,12 @@ def check(path):
         if any(first <= number <= last for first, last in blocks):
             faults.append(f"{path}:{number}: a code block swallows this heading or link: {line.strip()}")
 
-    # CI runs the sh blocks as written, and no block for another POSIX
-    # shell: one fenced so would never run.
+    # CI runs the sh blocks as written, and no block for another shell:
+    # one fenced so would never run.
     for block in tree.iter(NS + "code_block"):
         if block.get("info") in OTHER_SHELLS:
             faults.append(f"{path}:{lines_of(block)[0]}: a {block.get('info')} block, which CI never runs: "
-                          "fence it sh")
+                          "fence it sh, or give a Windows command in the text")
 
     own = anchors(path)
     folder = os.path.dirname(path)
@@ -339,10 +341,11 @@ def proof(path):
         open(broken, "w", encoding="utf-8").write("\n".join(lines))
         if not any("never closed" in fault for fault in check(broken)):
             missed.append(f"{path} with its last fence broken passes the check")
-        other_shell = os.path.join(folder, "other-shell.md")
-        open(other_shell, "w", encoding="utf-8").write("```bash\ntrue\n```\n")
-        if not check(other_shell):
-            missed.append("a bash block, which nothing runs, passes the check")
+        for shell_name in ("bash", "bat"):
+            other_shell = os.path.join(folder, "other-shell.md")
+            open(other_shell, "w", encoding="utf-8").write(f"```{shell_name}\ntrue\n```\n")
+            if not check(other_shell):
+                missed.append(f"a {shell_name} block, which nothing runs, passes the check")
         # Each failing command must stop its block, named by its line,
         # whatever follows it; a block of commands that pass must pass, and
         # be recorded so.
