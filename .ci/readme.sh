@@ -80,9 +80,8 @@ readme_chains=(
     "clang|main6@1:1|main6@2"
     "windows|main6@1|Windows|Testing on Windows"
 )
-readme_passed=$scratch/readme.passed
-run_readme() {
-    [[ ! -e $readme_passed ]] || return 0
+readme_ran=$scratch/readme.ran readme_passed=$scratch/readme.passed
+readme_commands() {
     echo "the README's commands, as written, in minimal Debians where nothing else is installed"
     run as_root mkdir "$roots"
     run as_root bash .ci/bare-root.sh make "$root"
@@ -139,7 +138,30 @@ run_readme() {
         fail "the README's commands printed warnings"
     fi
     echo "no warning in the README's commands"
+    # What the gates that take from the roots run there besides, installed
+    # once, so that no two of them wait for the same root's installer.
+    in_root apt-get install -y -qq --no-install-recommends diffoscope-minimal cmark-gfm >/dev/null
+    in_a_root "$roots/windows" apt-get install -y -qq --no-install-recommends diffoscope-minimal >/dev/null
     touch "$readme_passed"
+}
+# The README's commands, once a CI run: by the readme gate, which the
+# others that take from them follow (.ci/run), or where it does not run,
+# by the first of those to start, while the other waits for it, then takes
+# what it left, or fails as it did.
+run_readme() {
+    local lock status=0
+    exec {lock}>"$scratch/readme.lock"
+    flock "$lock"
+    if [[ ! -e $readme_ran ]]; then
+        touch "$readme_ran"
+        set +e
+        (set -e && readme_commands)
+        status=$?
+        set -e
+    fi
+    exec {lock}>&-
+    ((status == 0)) || return "$status"
+    [[ -e $readme_passed ]] || fail "the README's commands failed, in the gate that ran them"
 }
 
 # The README's commands, and what its run command built, which no workflow
@@ -159,10 +181,8 @@ gate_reproducible() {
     local -A root_of=([release]=readme [windows]=windows) pid_of=()
     for preset in "${!root_of[@]}"; do
         name=${root_of[$preset]}
-        {
-            in_a_root "$roots/$name" apt-get install -y -qq --no-install-recommends diffoscope-minimal >/dev/null &&
-                as_newcomer "$roots/$name" bash "$user_clone/.ci/reproducible.sh" "$user_clone" "$preset"
-        } >"$scratch/reproducible-$preset.log" 2>&1 &
+        as_newcomer "$roots/$name" bash "$user_clone/.ci/reproducible.sh" "$user_clone" "$preset" \
+            >"$scratch/reproducible-$preset.log" 2>&1 &
         pid_of[$preset]=$!
     done
     for preset in "${!root_of[@]}"; do
@@ -177,7 +197,6 @@ gate_docs() {
     local rebuilt=0
     # The docs of the commit, in the root where its README ran.
     run_readme
-    in_root apt-get install -y -qq --no-install-recommends cmark-gfm >/dev/null
     as_newcomer "$root" bash -c "cd '$user_clone' && cmake --workflow --preset docs"
 
     # HACKING's rebuild, which compares the package that the README's
