@@ -214,7 +214,10 @@ note() { if [ -n "${MAIN6_CI_BLOCKS:-}" ]; then printf '%s\t%s\n' "$block" "$1" 
 failed() {
     trap - DEBUG ERR EXIT
     if (($1 != said)); then
-        local why="FAILED: $block_file:$(($2 - offset)): $3 (exit $1)"
+        local what=$3
+        # A pipeline is named by its last command; its statuses say which failed.
+        [[ ${4:-0} != *" "* ]] || what="the pipeline that ends in $3, its commands' statuses $4"
+        local why="FAILED: $block_file:$(($2 - offset)): $what (exit $1)"
         echo "$why" >&2
         if [ -n "${MAIN6_CI_FAILED:-}" ]; then echo "$why" >>"$MAIN6_CI_FAILED"; fi
     fi
@@ -225,7 +228,7 @@ failed() {
 # in a subshell, which has no trap on exit of its own, the first time.
 stepped() {
     ((offset != 0 && $2 > offset)) || return 0
-    (($1 == 0)) || failed "$1" "$line" "$command"
+    (($1 == 0)) || failed "$1" "$line" "$command" "$4"
     [[ ${!:-} == "$last" ]] || { last=$! && pids+=("$!") && sent+=("$line $command &"); }
     line=$2 command=$3
     if ((BASHPID != $$)) && [[ $subshell != "$BASHPID" ]]; then
@@ -243,8 +246,8 @@ ended() {
     note passed
 }
 block= command= line=0 last= pids=() sent=() offset=0 subshell=
-trap 'failed $? $LINENO "$BASH_COMMAND"' ERR
-trap 'stepped $? $LINENO "$BASH_COMMAND"' DEBUG
+trap 'failed $? $LINENO "$BASH_COMMAND" "${PIPESTATUS[*]}"' ERR
+trap 'stepped $? $LINENO "$BASH_COMMAND" "${PIPESTATUS[*]}"' DEBUG
 """
 
 
