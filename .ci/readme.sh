@@ -99,7 +99,7 @@ readme_commands() {
         in_root chown -R newcomer: /srv/user "$origin_in_root"
     fi
 
-    local chain parts name noted names=() failed=()
+    local chain parts name noted status names=() failed=()
     local -A chain_of=() pid_of=()
     for chain in "${readme_chains[@]}"; do
         IFS='|' read -ra parts <<<"$chain"
@@ -112,15 +112,21 @@ readme_commands() {
         IFS='|' read -ra parts <<<"$chain"
         readme_script "${parts[@]:1}" | as_root tee "$roots/${parts[0]}/srv/readme.sh" >/dev/null
     done
+    local start=$EPOCHREALTIME
     for name in "${names[@]}"; do
-        run_in_folder "$roots/$name" "$folder" /srv/readme.sh >"$scratch/$name.log" &
+        {
+            status=0
+            run_in_folder "$roots/$name" "$folder" /srv/readme.sh >"$scratch/$name.log" || status=$?
+            echo "$(((${EPOCHREALTIME/./} - ${start/./}) / 1000000))" >"$scratch/$name.took"
+            exit "$status"
+        } &
         pid_of[$name]=$!
     done
     # Each chain ends by itself, before its root may go.
     for name in "${names[@]}"; do
         wait "${pid_of[$name]}" || failed+=("$name")
         echo
-        echo "--- README.md's ${chain_of[$name]}, in a root of its own ($name):"
+        echo "--- README.md's ${chain_of[$name]}, in a root of its own ($name), $(<"$scratch/$name.took") s:"
         cat "$scratch/$name.log"
     done
     for name in "${names[@]}"; do
