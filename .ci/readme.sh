@@ -78,7 +78,7 @@ readme_chains=(
     "readme|main6@1|Packages|Check a package|Run a package"
     "line-3|main6@1:1,3"
     "clang|main6@1:1|main6@2"
-    "windows|main6@1|Windows|Testing on Windows"
+    "windows|main6@1:1|Windows|Testing on Windows"
 )
 readme_ran=$scratch/readme.ran readme_passed=$scratch/readme.passed
 readme_commands() {
