@@ -23,7 +23,9 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      run whole and passed, where each file
                                      is one gate's record of the blocks it
                                      ran (shell's MAIN6_CI_BLOCKS), named
-                                     for the gate
+                                     for the gate; notes each such block in
+                                     the file MAIN6_CI_FAILED, where that is
+                                     set
        check-docs.py printed FILE HEADING EXPECTED
                                      fails unless the first text block under
                                      the heading is EXPECTED's lines
@@ -390,6 +392,10 @@ def main():
         faults = unran(*paths)
         for fault in faults:
             print(fault, file=sys.stderr)
+        # Where a CI gate keeps a record of its failures, which it shows.
+        if faults and os.environ.get("MAIN6_CI_FAILED"):
+            with open(os.environ["MAIN6_CI_FAILED"], "a", encoding="utf-8") as noted:
+                noted.write("".join(fault + "\n" for fault in faults))
         if faults:
             return 1
     elif command == "printed":
