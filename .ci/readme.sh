@@ -99,14 +99,17 @@ readme_commands() {
         in_root chown -R newcomer: /srv/user "$origin_in_root"
     fi
 
-    local chain parts name noted status names=() failed=()
+    local chain parts name noted status pid names=() failed=() copies=()
     local -A chain_of=() pid_of=()
     for chain in "${readme_chains[@]}"; do
         IFS='|' read -ra parts <<<"$chain"
         name=${parts[0]}
         names+=("$name")
         chain_of[$name]=$(IFS=,; echo "${parts[*]:1}")
-        [[ $name == readme ]] || run as_root cp -a "$root" "$roots/$name"
+        [[ $name == readme ]] || { run as_root cp -a "$root" "$roots/$name" & copies+=("$!"); }
+    done
+    for pid in "${copies[@]}"; do
+        wait "$pid"
     done
     for chain in "${readme_chains[@]}"; do
         IFS='|' read -ra parts <<<"$chain"
@@ -146,8 +149,10 @@ readme_commands() {
     echo "no warning in the README's commands"
     # What the gates that take from the roots run there besides, installed
     # once, so that no two of them wait for the same root's installer.
-    in_root apt-get install -y -qq --no-install-recommends diffoscope-minimal cmark-gfm >/dev/null
+    in_root apt-get install -y -qq --no-install-recommends diffoscope-minimal cmark-gfm >/dev/null &
+    pid=$!
     in_a_root "$roots/windows" apt-get install -y -qq --no-install-recommends diffoscope-minimal >/dev/null
+    wait "$pid"
     touch "$readme_passed"
 }
 # The README's commands, once a CI run: by the readme gate, which the
