@@ -87,7 +87,7 @@ readme_commands() {
     run as_root bash .ci/bare-root.sh make "$root"
     run as_root git clone --quiet --bare --no-hardlinks "$PWD" "$root$origin_in_root"
     mkdir "$scratch/commit"
-    git archive HEAD README.md scripts/check-docs.py | tar -x -C "$scratch/commit"
+    git archive HEAD README.md HACKING.md scripts/check-docs.py | tar -x -C "$scratch/commit"
     local folder
     folder=$(in_root bash -c "$(declare -f unusual_folder) && unusual_folder /srv user")
     [[ $folder/main6 == "$user_clone" ]] || fail "the README's folder is $folder, not where the gates look"

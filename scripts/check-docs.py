@@ -17,15 +17,15 @@ usage: check-docs.py check FILE...   fails on a code fence that is never
                                      1) or HEADING@B:N,M (its lines N and M,
                                      from 1); fails on a PART that names
                                      none
-       check-docs.py ran RECORDS FILE
-                                     fails on an sh block of FILE that no
-                                     record in the folder RECORDS has as
-                                     run whole and passed, where each file
-                                     is one gate's record of the blocks it
-                                     ran (shell's MAIN6_CI_BLOCKS), named
-                                     for the gate; notes each such block in
-                                     the file MAIN6_CI_FAILED, where that is
-                                     set
+       check-docs.py ran RECORDS FILE [PART...]
+                                     fails on an sh block of FILE, or of its
+                                     PARTs, that no record in RECORDS has as
+                                     run whole and passed: a gate's record
+                                     of the blocks it ran (shell's
+                                     MAIN6_CI_BLOCKS), named for the gate,
+                                     or a folder of them; notes each such
+                                     block in the file MAIN6_CI_FAILED,
+                                     where that is set
        check-docs.py printed FILE HEADING EXPECTED
                                      fails unless the first text block under
                                      the heading is EXPECTED's lines
@@ -275,24 +275,31 @@ def shell(path, wanted):
     return RUNNER + f"block_file={shlex.quote(path)}\noffset=$LINENO\n" + "\n".join(script) + "\n"
 
 
-def unran(records, path):
-    """The sh blocks of the file that no gate's record has as run whole
-    and passed, each with what the records say of it."""
+def unran(records, path, wanted):
+    """The sh blocks of the file, or of the wanted parts of it, that no
+    record has as run whole and passed, each with what the records say of
+    it. The records are a folder of the gates' records, or one gate's."""
+    one = not os.path.isdir(records)
+    files = [records] if one else [os.path.join(records, gate) for gate in sorted(os.listdir(records))]
     outcomes = {}
-    for gate in sorted(os.listdir(records)):
-        with open(os.path.join(records, gate), encoding="utf-8") as record:
+    for file in filter(os.path.exists, files):
+        with open(file, encoding="utf-8") as record:
             for line in record.read().splitlines():
                 block, _, outcome = line.partition("\t")
-                outcomes.setdefault(block, []).append((gate, outcome))
+                outcomes.setdefault(block, []).append((os.path.basename(file), outcome))
+    chosen = {block[0] for part in wanted for block in part_of(path, part)}
+    who = f"the {os.path.basename(records)} gate" if one else "any gate of this run"
     faults = []
     for part, first in parts(path):
+        if wanted and first not in chosen:
+            continue
         seen = outcomes.get(f"{path}:{first}", [])
         by = sorted({gate for gate, outcome in seen if outcome == "passed"})
         if by:
             print(f"{path}:{first}, {part}: run whole and passed by the {' and '.join(by)} gate")
         else:
             said = "; ".join(f"{outcome} in the {gate} gate" for gate, outcome in seen) or "in no record"
-            faults.append(f"FAILED: {path}:{first}, {part}: no gate of this run passed this sh block whole ({said})")
+            faults.append(f"FAILED: {path}:{first}, {part}: not run whole and passed by {who} ({said})")
     return faults
 
 
@@ -387,9 +394,9 @@ def main():
     elif command == "shell":
         sys.stdout.write(shell(paths[0], paths[1:]))
     elif command == "ran":
-        if len(paths) != 2:
+        if len(paths) < 2:
             sys.exit(__doc__)
-        faults = unran(*paths)
+        faults = unran(paths[0], paths[1], paths[2:])
         for fault in faults:
             print(fault, file=sys.stderr)
         # Where a CI gate keeps a record of its failures, which it shows.
