@@ -95,7 +95,7 @@ OTHER_SHELLS = {"bash", "shell", "zsh", "console", "shell-session", "sh-session"
 # with whether its block must pass; and blocks that must pass.
 FAILING = [(command, False) for command in (
     "false", "false && true", "cd /nonexistent && true", "false || true", "false; true", "false &",
-    "false | cat", "(false; true)", "x=$(false; true)", "(cd /nonexistent && true)")]
+    "false | cat", "(false; true)", "x=$(false; true)", "(cd /nonexistent && true)", "(sh -c 'exit 3' && true)")]
 SOUND = ["true && echo ok | cat", "sleep 0.1 & true", "(cd / && true)", "x=$(true) && echo \"$x\""]
 
 
@@ -235,7 +235,7 @@ stepped() {
     line=$2 command=$3
     if ((BASHPID != $$)) && [[ $subshell != "$BASHPID" ]]; then
         subshell=$BASHPID
-        trap '(($? == 0)) || failed $? "$line" "$command"' EXIT
+        trap 'status=$?; ((status == 0)) || failed "$status" "$line" "$command"' EXIT
     fi
 }
 # A block's end, once all that it sent to the background has ended.
@@ -372,8 +372,10 @@ def proof(path):
             if passes and (ran.returncode != 0 or record != f"{block}:1\tpassed\n"):
                 missed.append(f"the block '{failing}' fails, or is not recorded as passed: {ran.stderr.strip()}")
             elif not passes and (ran.returncode == 0 or ("went on" in ran.stdout) != failing.endswith("&") or
-                                 f"FAILED: {block}:3:" not in ran.stderr or "\tfailed" not in record):
-                missed.append(f"'{failing}' in a block does not stop it, naming its line 3 and noting it failed")
+                                 f"FAILED: {block}:3:" not in ran.stderr or "\tfailed" not in record or
+                                 ("exit 3" in failing and "(exit 3)" not in ran.stderr)):
+                missed.append(f"'{failing}' in a block does not stop it, naming its line 3 and status and noting "
+                              "it failed")
             else:
                 print(f"'{failing}' {'passes' if passes else 'stops its block at its line'}")
     return missed
