@@ -131,8 +131,6 @@ readme_commands() {
         echo
         echo "--- README.md's ${chain_of[$name]}, in a root of its own ($name), $(<"$scratch/$name.took") s:"
         cat "$scratch/$name.log"
-    done
-    for name in "${names[@]}"; do
         as_root cat "$roots/$name$blocks_in_root" >>"$MAIN6_CI_BLOCKS" 2>/dev/null || true
     done
     for name in "${failed[@]}"; do
