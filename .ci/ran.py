@@ -37,7 +37,9 @@ def test_ran(junit, test):
 def workflow_ran(workflow, since):
     with open("CMakePresets.json", encoding="utf-8") as file:
         presets = json.load(file)
-    steps = next(preset["steps"] for preset in presets["workflowPresets"] if preset["name"] == workflow)
+    steps = next((preset["steps"] for preset in presets["workflowPresets"] if preset["name"] == workflow), None)
+    if steps is None:
+        return f"CMakePresets.json has no workflow {workflow}"
     step = [step["name"] for step in steps if step["type"] == "test"][-1]
     configure = next(preset["configurePreset"] for preset in presets["testPresets"] if preset["name"] == step)
     # Every configure preset builds in build/NAME, where CTest writes the
