@@ -305,7 +305,7 @@ def unran(records, path, wanted):
 
 def printed(path, heading, expected):
     """Why the first text block under the heading is not the expected
-    lines, or nothing."""
+    lines, if it is not."""
     for under, block in code_blocks(path):
         if block.get("info") == "text" and under == heading:
             wanted = open(expected, encoding="utf-8").read()
@@ -314,12 +314,12 @@ def printed(path, heading, expected):
                 # it to; the README's block is to follow it.
                 change = difflib.unified_diff(block.text.splitlines(), wanted.splitlines(),
                                               f"{path}, under \"{heading}\"", expected, lineterm="")
-                return (f"{path}: change the text block under \"{heading}\" to the lines of {expected}, "
-                        "which the program writes; from the block to them:\n" + "\n".join(change))
+                return [f"{path}: change the text block under \"{heading}\" to the lines of {expected}, "
+                        "which the program writes; from the block to them:\n" + "\n".join(change)]
             print(f"{path}: the text block under \"{heading}\" is {expected}, "
                   f"{len(wanted.splitlines())} lines")
-            return None
-    return f"{path} has no text block under \"{heading}\""
+            return []
+    return [f"{path} has no text block under \"{heading}\""]
 
 
 def selects(program, paths):
@@ -382,52 +382,36 @@ def proof(path):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "shell", "ran", "printed", "selects", "proof"):
+    # Each command, and how many arguments it needs at least.
+    needs = {"check": 1, "shell": 1, "ran": 2, "printed": 3, "selects": 2, "proof": 1}
+    command, paths = (sys.argv + [""])[1], sys.argv[2:]
+    if len(paths) < needs.get(command, len(paths) + 1):
         sys.exit(__doc__)
-    command, paths = sys.argv[1], sys.argv[2:]
+    if command == "shell":
+        sys.stdout.write(shell(paths[0], paths[1:]))
+        return 0
     if command == "check":
         faults = [fault for path in paths for fault in check(path)]
-        for fault in faults:
-            print(fault, file=sys.stderr)
-        if faults:
-            return 1
-        print(f"{', '.join(paths)}: every fence closed, no block for another shell, no heading or link in code, "
-              "every link found")
-    elif command == "shell":
-        sys.stdout.write(shell(paths[0], paths[1:]))
+        if not faults:
+            print(f"{', '.join(paths)}: every fence closed, no block for another shell, no heading or link in "
+                  "code, every link found")
     elif command == "ran":
-        if len(paths) < 2:
-            sys.exit(__doc__)
         faults = unran(paths[0], paths[1], paths[2:])
-        for fault in faults:
-            print(fault, file=sys.stderr)
         # Where a CI gate keeps a record of its failures, which it shows.
         if faults and os.environ.get("MAIN6_CI_FAILED"):
             with open(os.environ["MAIN6_CI_FAILED"], "a", encoding="utf-8") as noted:
                 noted.write("".join(fault + "\n" for fault in faults))
-        if faults:
-            return 1
     elif command == "printed":
-        if len(paths) != 3:
-            sys.exit(__doc__)
-        fault = printed(*paths)
-        if fault:
-            print(fault, file=sys.stderr)
-            return 1
+        faults = printed(*paths[:3])
     elif command == "selects":
-        missed = selects(paths[0], paths[1:])
-        for fault in missed:
-            print(fault, file=sys.stderr)
-        if missed:
-            return 1
+        faults = selects(paths[0], paths[1:])
     else:
-        missed = proof(paths[0])
-        for fault in missed:
-            print(fault, file=sys.stderr)
-        if missed:
-            return 1
-        print(f"{paths[0]} with its last fence broken fails the check")
-    return 0
+        faults = proof(paths[0])
+        if not faults:
+            print(f"{paths[0]} with its last fence broken fails the check")
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":
