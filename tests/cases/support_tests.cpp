@@ -153,8 +153,9 @@ TEST(TemporaryFolder, RemovesWhatEndedRunsLeftAndNothingElse)
 
 #ifdef _WIN32
 // A removal cut short, here by a file that another handle holds open,
-// which Windows does not remove, leaves the mark: a later run still knows
-// the folder for a run's, and removes it.
+// which Windows does not remove, leaves the mark, and lets it go: a later
+// run still knows the folder for a run's, and removes it, also after a
+// sweep of its own was cut short in the same way.
 TEST(TemporaryFolder, KeepsTheMarkOfARunWhoseRemovalIsCutShort)
 {
     const ScratchFolder scratch;
@@ -168,6 +169,8 @@ TEST(TemporaryFolder, KeepsTheMarkOfARunWhoseRemovalIsCutShort)
         held.open(native_path(join_path(path, "zz held")));
         ASSERT_TRUE(held.is_open());
     }
+    EXPECT_EQ(names_in(path), (std::vector<std::string>{"main6-run.mark", "zz held"}));
+    remove_what_ended_runs_left(scratch.path());
     EXPECT_EQ(names_in(path), (std::vector<std::string>{"main6-run.mark", "zz held"}));
     held.close();
     remove_what_ended_runs_left(scratch.path());

@@ -25,11 +25,12 @@ const char* const mark_name = "main6-run.mark";
 const char* const mark_text = "main6_tests keeps this folder while it runs and removes it when it ends;\n"
                               "a later run removes it where this run was ended by force.\n";
 
-// Removes a run's folder with all that it holds, the mark last, once it
-// has let the run's lock go: a removal cut short, as when the process is
-// ended by force or something in the folder cannot go yet, leaves a folder
-// that a later run still knows for a run's, and removes. Throws where
-// something stays.
+// Removes a run's folder with all that it holds, the mark last, which
+// goes while `lock` still holds it: no other run can then take the folder
+// for one that a run ended by force left, and remove it at the same time. A
+// removal cut short, as when the process is ended by force or something
+// in the folder cannot go yet, leaves the mark: a later run still knows
+// the folder for a run's, and removes it. Throws where something stays.
 void remove_run_folder(const std::string& folder, std::intptr_t lock)
 {
     const std::filesystem::path mark = native_path(join_path(folder, mark_name));
@@ -48,14 +49,19 @@ void remove_run_folder(const std::string& folder, std::intptr_t lock)
             std::filesystem::remove(entry.path(), error);
         }
     }
-    const bool emptied = names_in(folder) == std::vector<std::string>{mark_name};
-    if (lock != -1) {
-        unlock(lock);
+    bool emptied = false;
+    try {
+        emptied = names_in(folder) == std::vector<std::string>{mark_name};
+    } catch (const std::filesystem::filesystem_error&) { // NOLINT(bugprone-empty-catch): not emptied
     }
     if (!emptied) {
+        unlock(lock);
         throw std::runtime_error("cannot remove all that the run's folder " + folder + " holds");
     }
-    remove_folder(folder);
+    remove_locked(utf8_path(mark), lock);
+    if (!std::filesystem::remove(native_path(folder), error) && error) {
+        throw std::runtime_error("cannot remove the run's folder " + folder + ": " + error.message());
+    }
 }
 
 } // namespace
@@ -134,11 +140,16 @@ void remove_what_ended_runs_left(const std::string& temporary)
             continue;
         }
         const std::string folder = utf8_path(entries->path());
-        if (text_if_unlocked(join_path(folder, mark_name)) != mark_text) {
+        const auto mark = lock_existing(join_path(folder, mark_name));
+        if (!mark) {
+            continue;
+        }
+        if (mark->second != mark_text) {
+            unlock(mark->first);
             continue;
         }
         try {
-            remove_run_folder(folder, -1);
+            remove_run_folder(folder, mark->first);
         } catch (const std::runtime_error&) { // NOLINT(bugprone-empty-catch): a later run tries again
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace temporary_folder_detail {
 
@@ -25,10 +26,15 @@ std::intptr_t lock_new(const std::string& path, const std::string& text);
 
 void unlock(std::intptr_t lock);
 
-// What the file holds, where it can be read and no process holds it
-// locked; otherwise nothing. A mark is short: of a longer file, no more
-// than tells that it is none.
-std::optional<std::string> text_if_unlocked(const std::string& path);
+// Removes the file `path`, which `lock` holds, then lets the lock go: no
+// other process can lock the file before it is gone.
+void remove_locked(const std::string& path, std::intptr_t lock);
+
+// Locks the file `path` for this process alone, as lock_new() does, where
+// it is there and no process holds it locked, and returns the lock with
+// what the file holds; otherwise nothing. A mark is short: of a longer
+// file, no more than tells that it is none.
+std::optional<std::pair<std::intptr_t, std::string>> lock_existing(const std::string& path);
 constexpr std::size_t longest_text = 256;
 
 // Makes an empty file in `folder`, of a name that starts with `stem` and

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,22 +77,32 @@ std::intptr_t temporary_folder_detail::lock_new(const std::string& path, const s
 
 void temporary_folder_detail::unlock(std::intptr_t lock) { close(static_cast<int>(lock)); }
 
-std::optional<std::string> temporary_folder_detail::text_if_unlocked(const std::string& path)
+std::optional<std::pair<std::intptr_t, std::string>>
+temporary_folder_detail::lock_existing(const std::string& path)
 {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg,hicpp-signed-bitwise)
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor == -1) {
         return std::nullopt;
     }
-    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    // A file that its holder removed before it let go is gone, whoever
+    // opened it before.
+    struct stat status {};
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 || fstat(descriptor, &status) != 0 ||
+        status.st_nlink == 0) {
         close(descriptor);
         return std::nullopt;
     }
     std::string text(longest_text, '\0');
     const ssize_t got = read(descriptor, text.data(), text.size());
-    close(descriptor);
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return text;
+    return std::pair{std::intptr_t{descriptor}, text};
+}
+
+void temporary_folder_detail::remove_locked(const std::string& path, std::intptr_t lock)
+{
+    unlink(path.c_str());
+    unlock(lock);
 }
 
 std::string temporary_folder_detail::make_unique_file_in(const std::string& folder, const std::string& stem)

@@ -87,8 +87,9 @@ std::size_t temporary_folder_detail::run_folder_name_length()
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path, then what the file holds
 std::intptr_t temporary_folder_detail::lock_new(const std::string& path, const std::string& text)
 {
-    // Shared with no one, and inherited by no child.
-    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    // Shared with no one, and inherited by no child; DELETE, so that
+    // remove_locked() can remove it through this handle.
+    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         fail("cannot make the file " + path, GetLastError());
@@ -107,23 +108,35 @@ void temporary_folder_detail::unlock(std::intptr_t lock)
     CloseHandle(reinterpret_cast<HANDLE>(lock));
 }
 
-std::optional<std::string> temporary_folder_detail::text_if_unlocked(const std::string& path)
+std::optional<std::pair<std::intptr_t, std::string>>
+temporary_folder_detail::lock_existing(const std::string& path)
 {
-    // Where a process holds it, no other can open it.
-    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    // Where a process holds it, or has it removed, no other can open it.
+    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
     std::string text(longest_text, '\0');
     DWORD got = 0;
-    const bool read = ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr) != 0;
-    CloseHandle(file);
-    if (!read) {
+    if (ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr) == 0) {
+        CloseHandle(file);
         return std::nullopt;
     }
     text.resize(got);
-    return text;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+    return std::pair{reinterpret_cast<std::intptr_t>(file), text};
+}
+
+// The file goes as its handle closes.
+void temporary_folder_detail::remove_locked(const std::string& /*path*/, std::intptr_t lock)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    auto* const file = reinterpret_cast<HANDLE>(lock);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    static_cast<void>(
+        SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition));
+    CloseHandle(file);
 }
 
 namespace {
