@@ -348,6 +348,22 @@ INSTANTIATE_TEST_SUITE_P(TestPackage, TakenArgument,
                                          TakenCase{{"FilterInAFlagFile"}, {}}),
                          CaseName());
 
+// A run split up into shards, as GoogleTest's shard variables ask: each
+// shard runs its share of the cases, and the suites that those cases start
+// are runs of their own, which select and refuse as a whole run does.
+TEST(TestPackage, RunsItsShareOfTheCasesInEachShardOfARunSplitUp)
+{
+    ChildOptions options;
+    options.args = {"--gtest_filter=TestPackage/RefusedArgument.*/Filter*SelectsNoCase"};
+    for (const char* shard : {"0", "1"}) {
+        SCOPED_TRACE(std::string("shard ") + shard);
+        options.environment = {{"GTEST_TOTAL_SHARDS", "2"}, {"GTEST_SHARD_INDEX", shard}};
+        const ChildResult run = run_child(test_program("main6_tests"), options);
+        ASSERT_FALSE(run.timed_out) << run.stopped << "\n" << run.out;
+        expect_passed(run, "[  PASSED  ] 1 test.");
+    }
+}
+
 // Its log on a device where every write fails, as on a full drive: the
 // cases pass, and the run still does not, saying so where it can.
 TEST(TestPackage, SaysThatItsOutputWasLostAndExitsOne)

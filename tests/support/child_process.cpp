@@ -13,9 +13,15 @@
 
 ChildResult run_child(const std::string& program, const ChildOptions& options)
 {
+    // A suite that a case starts is a run of its own, not a shard of a run
+    // split up, as this one may be: GoogleTest's shard variables stay here.
+    ChildOptions own = options;
+    own.environment.insert(own.environment.begin(), {{"GTEST_TOTAL_SHARDS", std::nullopt},
+                                                     {"GTEST_SHARD_INDEX", std::nullopt},
+                                                     {"GTEST_SHARD_STATUS_FILE", std::nullopt}});
     const std::chrono::milliseconds limit = scaled(options.timeout);
     const auto start = std::chrono::steady_clock::now();
-    ChildResult result = child_process_detail::run_within(program, options, limit);
+    ChildResult result = child_process_detail::run_within(program, own, limit);
     if (result.timed_out) {
         result.stopped = stopped_at_limit(
             program, limit,
