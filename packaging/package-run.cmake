@@ -1,9 +1,10 @@
 # The package step's last script (package-common.cmake says what the
 # others do): each package works where a user unpacks it. The program
 # prints exactly the expected lines, with the target's line ends, nothing
-# on standard error, and exits 0; the test package's suite passes. Under
-# the emulator for Windows, in one Wine session. The record beside the
-# packages says what each run showed, and where the step made them.
+# on standard error, and exits 0; the test package's suite passes, in shards
+# side by side. Under the emulator for Windows, in one Wine session. The
+# record beside the packages says what each run showed, and where the step
+# made them.
 
 include(${CMAKE_CURRENT_LIST_DIR}/package-common.cmake)
 if(package_refused)
@@ -60,24 +61,33 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     set(passed 0)
     set(failed 0)
   else()
-    # The cases' figures from GoogleTest's own report, written beside the
-    # suite.
-    execute_process(COMMAND ${CPACK_MAIN6_EMULATOR} "${folder}/${program}" --gtest_output=json:suite.json
-                    WORKING_DIRECTORY "${folder}" INPUT_FILE /dev/null
-                    OUTPUT_VARIABLE suite_out ERROR_VARIABLE suite_err RESULT_VARIABLE run_status)
+    # In shards side by side, one a processor up to eight; the cases'
+    # figures from GoogleTest's own reports, written beside the suite.
+    cmake_host_system_information(RESULT shards QUERY NUMBER_OF_LOGICAL_CORES)
+    if(shards GREATER 8)
+      set(shards 8)
+    endif()
+    execute_process(COMMAND ${CPACK_MAIN6_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/run-shards.py ${shards} "${folder}"
+                            ${CPACK_MAIN6_EMULATOR} "${folder}/${program}"
+                    OUTPUT_VARIABLE suite_out ERROR_VARIABLE suite_out RESULT_VARIABLE run_status)
     set(cases 0)
     set(failed 0)
-    if(EXISTS "${folder}/suite.json")
-      file(READ "${folder}/suite.json" report)
-      string(JSON cases ERROR_VARIABLE no_count GET "${report}" tests)
-      string(JSON failed ERROR_VARIABLE no_count GET "${report}" failures)
-    endif()
+    foreach(shard RANGE 1 ${shards})
+      math(EXPR shard "${shard} - 1")
+      if(EXISTS "${folder}/shard-${shard}.json")
+        file(READ "${folder}/shard-${shard}.json" report)
+        string(JSON count ERROR_VARIABLE no_count GET "${report}" tests)
+        string(JSON failures ERROR_VARIABLE no_count GET "${report}" failures)
+        math(EXPR cases "${cases} + ${count}")
+        math(EXPR failed "${failed} + ${failures}")
+      endif()
+    endforeach()
     math(EXPR passed "${cases} - ${failed}")
     if(NOT run_status STREQUAL "0" OR cases EQUAL 0 OR NOT failed EQUAL 0)
-      package_fails("${package}" "${program} run from the unpacked folder exited ${run_status}, "
-                    "${passed} cases passed and ${failed} failed:\n${suite_out}\n${suite_err}")
+      package_fails("${package}" "${program} run from the unpacked folder in ${shards} shards exited "
+                    "${run_status}, ${passed} cases passed and ${failed} failed:\n${suite_out}")
     endif()
-    set(ran "${program} exits 0: ${passed} cases passed, ${failed} failed")
+    set(ran "${program} exits 0 in each of ${shards} shards: ${passed} cases passed, ${failed} failed")
   endif()
   message(STATUS "${name}: ${ran}, run from ${folder}")
   set(entry "{}")
