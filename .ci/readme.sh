@@ -125,14 +125,19 @@ readme_commands() {
         } &
         pid_of[$name]=$!
     done
-    # Each chain ends by itself, before its root may go.
+    # Each chain ends by itself, before its root may go. What the docs gate
+    # runs in the first chain's root besides is installed there as soon as
+    # that chain is done, while the others still run.
+    local tools
     for name in "${names[@]}"; do
         wait "${pid_of[$name]}" || failed+=("$name")
+        [[ $name != readme ]] || { in_root apt-get install -y -qq --no-install-recommends cmark-gfm >/dev/null & tools=$!; }
         echo
         echo "--- README.md's ${chain_of[$name]}, in a root of its own ($name), $(<"$scratch/$name.took") s:"
         cat "$scratch/$name.log"
         as_root cat "$roots/$name$blocks_in_root" >>"$MAIN6_CI_BLOCKS" 2>/dev/null || true
     done
+    wait "$tools" || fail "cannot install cmark-gfm in the README's root"
     for name in "${failed[@]}"; do
         noted=$(as_root cat "$roots/$name$failed_in_root" 2>/dev/null) || noted=
         [[ -z $noted ]] || note_failure "$noted"
@@ -145,12 +150,6 @@ readme_commands() {
         fail "the README's commands printed warnings"
     fi
     echo "no warning in the README's commands"
-    # What the gates that take from the roots run there besides, installed
-    # once, so that no two of them wait for the same root's installer.
-    in_root apt-get install -y -qq --no-install-recommends diffoscope-minimal cmark-gfm >/dev/null &
-    pid=$!
-    in_a_root "$roots/windows" apt-get install -y -qq --no-install-recommends diffoscope-minimal >/dev/null
-    wait "$pid"
     touch "$readme_passed"
 }
 # The README's commands, once a CI run: by the readme gate, which the

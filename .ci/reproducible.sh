@@ -81,6 +81,9 @@ for package in "${packages[@]}"; do
     for file in "$package" "$package.sha256"; do
         [[ -f $clone/build/$file && -f $second/build/$file ]] || fail "no $file to compare"
         if ! cmp "$clone/build/$file" "$second/build/$file"; then
+            # Only now: a run that finds the same bytes needs no diffoscope.
+            command -v diffoscope >/dev/null ||
+                as_root apt-get install -y -qq --no-install-recommends diffoscope-minimal >/dev/null || true
             diffoscope "$clone/build/$file" "$second/build/$file" | head -n 200 || true
             fail "two builds of $commit give different $file"
         fi
