@@ -58,7 +58,7 @@ void remove_run_folder(const std::string& folder, std::intptr_t lock)
         unlock(lock);
         throw std::runtime_error("cannot remove all that the run's folder " + folder + " holds");
     }
-    remove_locked(utf8_path(mark), lock);
+    remove_locked(join_path(folder, mark_name), lock);
     if (!std::filesystem::remove(native_path(folder), error) && error) {
         throw std::runtime_error("cannot remove the run's folder " + folder + ": " + error.message());
     }

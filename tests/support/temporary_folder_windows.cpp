@@ -136,7 +136,7 @@ void temporary_folder_detail::remove_locked(const std::string& /*path*/, std::in
     FILE_DISPOSITION_INFO disposition{TRUE};
     static_cast<void>(
         SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition));
-    CloseHandle(file);
+    unlock(lock);
 }
 
 namespace {
