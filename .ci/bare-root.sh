@@ -21,18 +21,13 @@ shopt -s inherit_errexit
 # Debian 12, which the README names.
 readonly suite=bookworm
 
-# The first mirror that this machine's apt sources name for the suite, in
-# the deb822 files or in sources.list.
+# The mirror that this machine's apt takes the suite from, as apt reads
+# its sources.
 mirror() {
     local found
-    found=$(awk 'BEGIN { RS = "" }
-        /(^|\n)Types:[^\n]*deb([ \t]|\n|$)/ && /(^|\n)Suites:[^\n]*[ \t]'$suite'([ \t]|\n|$)/ &&
-        match($0, /(^|\n)URIs:[ \t]*[^ \t\n]+/) {
-            uri = substr($0, RSTART, RLENGTH); sub(/.*URIs:[ \t]*/, "", uri); print uri; exit
-        }' /etc/apt/sources.list.d/*.sources 2>/dev/null) || true
-    [[ -n $found ]] || found=$(awk '$1 == "deb" {
-            for (i = 2; i < NF; i++) if ($i ~ "^[a-z]+://" && $(i + 1) == "'$suite'") { print $i; exit }
-        }' /etc/apt/sources.list 2>/dev/null) || true
+    # shellcheck disable=SC2016 # apt's own field, which apt fills in
+    found=$(apt-get indextargets --no-release-info --format '$(REPO_URI)' "Release: $suite" "Target-Of: deb" |
+        sed -n 1p)
     [[ -n $found ]] || { echo "this machine's apt sources name no mirror for $suite" >&2; return 1; }
     echo "$found"
 }
