@@ -58,7 +58,6 @@ Report::Report(std::string asked_by) : asked_by_(std::move(asked_by))
     const std::filesystem::path file =
         native_path(testing::internal::UnitTestOptions::GetAbsolutePathToOutputFile());
     path_ = utf8_path(std::filesystem::absolute(file).lexically_normal());
-    named_ = path_;
 }
 
 std::string Report::cannot_be_written()
@@ -67,10 +66,10 @@ std::string Report::cannot_be_written()
         return {};
     }
     const std::filesystem::path file = native_path(path_);
-    const std::string report = "the report " + named_ + " that " + asked_by_ + " names";
+    const std::string report = "the report " + path_ + " that " + asked_by_ + " names";
     std::error_code error;
     if (std::filesystem::is_directory(file, error)) {
-        return report + " is a folder; name a file, as " + join_path(named_, "report.xml") + ".";
+        return report + " is a folder; name a file, as " + join_path(path_, "report.xml") + ".";
     }
     // The folders that GoogleTest would make, from the first that is not
     // there to the report's own.
@@ -129,7 +128,7 @@ std::string Report::not_whole() const
     }
     std::error_code unknown;
     const std::filesystem::space_info space = std::filesystem::space(file.parent_path(), unknown);
-    return "the report " + named_ + " that " + asked_by_ + " names " + why +
+    return "the report " + path_ + " that " + asked_by_ + " names " + why +
            ": GoogleTest could not write it whole." +
            (!unknown && space.available == 0 ? " Its drive is full." : "");
 }

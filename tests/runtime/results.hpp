@@ -29,8 +29,7 @@ public:
 private:
     std::string asked_by_;
     std::string format_; // xml or json; empty for no report
-    std::string path_;   // as the file system calls take it, UTF-8
-    std::string named_;  // as a user reads it: absolute
+    std::string path_;   // absolute, UTF-8: as the file system calls take it and a user reads it
     bool on_disk_ = true;
 };
 
