@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Reads the project's Markdown as GitHub renders it, through cmark-gfm.
 
-usage: check-docs.py check FILE...   fails on a code fence that is never
-                                     closed, a heading or a link that a code
-                                     block swallows, and a link to a heading
-                                     or a file that is not there
+usage: check-docs.py check FILE...   fails on a code block that is not
+                                     fenced or whose fence never closes,
+                                     as where text follows its closing
+                                     fence, and a link to a heading or a
+                                     file that is not there
        check-docs.py shell FILE [PART...]
                                      writes FILE's sh blocks, or the PARTs
                                      in the file's order, as one script
@@ -53,8 +54,6 @@ import xml.etree.ElementTree as ElementTree
 NS = "{http://commonmark.org/xml/1.0}"
 FENCE = re.compile(r"^ {0,3}(`{3,}|~{3,})")
 BARE_FENCE = re.compile(r"^ *(`{3,}|~{3,})\s*$")
-HEADING = re.compile(r"^ {0,3}#{1,6}\s")
-LINK = re.compile(r"\[[^\]]+\]\([^)\s]+\)")
 FILTER = re.compile(r"--gtest_filter=['\"]?([^'\"\s`]+)")
 
 
@@ -106,25 +105,20 @@ def check(path):
     faults = []
     blocks = [lines_of(block) for block in tree.iter(NS + "code_block")]
 
-    # Every code block is fenced, and ends on a fence of its own: one that
-    # does not runs on to the end of the file and swallows all after it.
+    # Every code block is fenced, and ends on a fence of its own. A fence
+    # of its kind with text after it closes nothing: the block runs on,
+    # over headings and text, to the next such fence or the file's end.
     for first, last in blocks:
-        if not FENCE.match(source[first - 1]):
+        opening = FENCE.match(source[first - 1])
+        stray = [n for n in range(first + 1, last)
+                 if opening and (inner := FENCE.match(source[n - 1])) and inner[1].startswith(opening[1])]
+        if not opening:
             faults.append(f"{path}:{first}: a code block without a fence: text indented by four spaces?")
+        elif stray:
+            faults.append(f"{path}:{stray[0]}: this fence closes nothing, for the text after it: the code block "
+                          f"of line {first} runs on to line {last}")
         elif first == last or not BARE_FENCE.match(source[last - 1]):
             faults.append(f"{path}:{first}: this code fence is never closed: the block runs to line {last}")
-
-    # What reads as a heading or a link in the source, outside its fences,
-    # must not have become code.
-    inside = False
-    for number, line in enumerate(source, 1):
-        if FENCE.match(line):
-            inside = not inside
-            continue
-        if inside or not (HEADING.match(line) or LINK.search(line.replace("`", ""))):
-            continue
-        if any(first <= number <= last for first, last in blocks):
-            faults.append(f"{path}:{number}: a code block swallows this heading or link: {line.strip()}")
 
     # CI runs the sh blocks as written, and no block for another shell:
     # one fenced so would never run.
@@ -351,7 +345,8 @@ def proof(path):
         lines[closing[-1]] += " One case"
         broken = os.path.join(folder, os.path.basename(path))
         open(broken, "w", encoding="utf-8").write("\n".join(lines))
-        if not any("never closed" in fault for fault in check(broken)):
+        stray = f"{broken}:{closing[-1] + 1}: this fence closes nothing"
+        if not any(fault.startswith(stray) for fault in check(broken)):
             missed.append(f"{path} with its last fence broken passes the check")
         for shell_name in ("bash", "bat"):
             other_shell = os.path.join(folder, "other-shell.md")
@@ -393,8 +388,8 @@ def main():
     if command == "check":
         faults = [fault for path in paths for fault in check(path)]
         if not faults:
-            print(f"{', '.join(paths)}: every fence closed, no block for another shell, no heading or link in "
-                  "code, every link found")
+            print(f"{', '.join(paths)}: every fence closed, no block for another shell, every link "
+                  "found")
     elif command == "ran":
         faults = unran(paths[0], paths[1], paths[2:])
         # Where a CI gate keeps a record of its failures, which it shows.
