@@ -1,45 +1,20 @@
 #!/usr/bin/env python3
 """Reads the project's Markdown as GitHub renders it, through cmark-gfm.
 
-usage: check-docs.py check FILE...   fails on a code block that is not
-                                     fenced or whose fence never closes,
-                                     as where text follows its closing
-                                     fence, and a link to a heading or a
-                                     file that is not there
+usage: check-docs.py check FILE...       fails on a fault of the files' code blocks or links
        check-docs.py shell FILE [PART...]
-                                     writes FILE's sh blocks, or the PARTs
-                                     in the file's order, as one script
-                                     where each block runs as it stands and
-                                     every command must pass, one behind
-                                     ||, ; or & too, and the first that
-                                     fails stops it, named by its line; a
-                                     PART is a HEADING (the sh blocks under
-                                     it), HEADING@B (the Bth of them, from
-                                     1) or HEADING@B:N,M (its lines N and M,
-                                     from 1); fails on a PART that names
-                                     none
+                                         writes FILE's sh blocks, or its PARTs, as one script
        check-docs.py ran RECORDS FILE [PART...]
-                                     fails on an sh block of FILE, or of its
-                                     PARTs, that no record in RECORDS has as
-                                     run whole and passed: a gate's record
-                                     of the blocks it ran (shell's
-                                     MAIN6_CI_BLOCKS), named for the gate,
-                                     or a folder of them; notes each such
-                                     block in the file MAIN6_CI_FAILED,
-                                     where that is set
+                                         fails on a block that no gate ran whole and passed
        check-docs.py printed FILE HEADING EXPECTED
-                                     fails unless the first text block under
-                                     the heading is EXPECTED's lines
+                                         fails unless HEADING's text block is EXPECTED's
        check-docs.py selects PROGRAM FILE...
-                                     fails on a --gtest_filter pattern that
-                                     selects no case of the GoogleTest
-                                     PROGRAM
-       check-docs.py proof FILE      shows that check and shell find what
-                                     they are for: FILE with its last
-                                     fence broken fails the check, a
-                                     command that fails in any way stops
-                                     its block and is named, and a block
-                                     of commands that pass passes
+                                         fails on a --gtest_filter that selects no case
+       check-docs.py proof FILE          shows that check and shell find what they are for
+
+A PART is a HEADING (the sh blocks under it), HEADING@B (the Bth of them,
+from 1) or HEADING@B:N,M (its lines N and M, from 1). Each command's
+function below (unran for ran) says what it does and what it fails on.
 """
 
 import difflib
@@ -99,7 +74,10 @@ SOUND = ["true && echo ok | cat", "sleep 0.1 & true", "(cd / && true)", "x=$(tru
 
 
 def check(path):
-    """The faults found in one file, each with its line."""
+    """The faults found in one file, each with its line: a code block that
+    is not fenced or whose fence never closes, as where text follows its
+    closing fence; a block for a shell other than sh; a link to a heading
+    or a file that is not there."""
     source = open(path, encoding="utf-8").read().split("\n")
     tree = rendered(path)
     faults = []
@@ -161,10 +139,9 @@ def sh_blocks(path):
 
 
 def part_of(path, part):
-    """The blocks of one PART: a heading, the Bth sh block under it
-    (HEADING@B), or some of that block's lines (HEADING@B:N,M); each as its
-    fence's line, its closing fence's line, what it is named in the
-    record, and the lines of the file that it runs."""
+    """The blocks of one PART, each as its fence's line, its closing
+    fence's line, what it is named in the record, and the lines of the
+    file that it runs; fails on a PART that names none."""
     heading, _, rest = part.partition("@")
     number, _, wanted = rest.partition(":")
     under = [block for block in sh_blocks(path) if block[0] == heading]
@@ -249,8 +226,9 @@ trap 'stepped $? $LINENO "$BASH_COMMAND" "${PIPESTATUS[*]}"' DEBUG
 
 def shell(path, wanted):
     """The file's sh blocks, or the wanted parts of it in the file's order,
-    as one script: each block as it stands, at its own line, shown before
-    it runs. A file without such a block has nothing to run, and fails."""
+    as one script (RUNNER): each block as it stands, at its own line, shown
+    before it runs. A file without such a block has nothing to run, and
+    fails."""
     if wanted:
         chosen = [block for part in wanted for block in part_of(path, part)]
     else:
@@ -272,7 +250,8 @@ def shell(path, wanted):
 def unran(records, path, wanted):
     """The sh blocks of the file, or of the wanted parts of it, that no
     record has as run whole and passed, each with what the records say of
-    it. The records are a folder of the gates' records, or one gate's."""
+    it. The records are one gate's record of the blocks it ran (shell's
+    MAIN6_CI_BLOCKS), named for the gate, or a folder of them."""
     one = not os.path.isdir(records)
     files = [records] if one else [os.path.join(records, gate) for gate in sorted(os.listdir(records))]
     outcomes = {}
@@ -299,7 +278,7 @@ def unran(records, path, wanted):
 
 def printed(path, heading, expected):
     """Why the first text block under the heading is not the expected
-    lines, if it is not."""
+    file's lines, if it is not."""
     for under, block in code_blocks(path):
         if block.get("info") == "text" and under == heading:
             wanted = open(expected, encoding="utf-8").read()
@@ -317,7 +296,8 @@ def printed(path, heading, expected):
 
 
 def selects(program, paths):
-    """The --gtest_filter patterns in the files that select no case."""
+    """The --gtest_filter patterns in the files that select no case of the
+    GoogleTest program."""
     patterns = [pattern for path in paths for pattern in FILTER.findall(open(path, encoding="utf-8").read())]
     if not patterns:
         return [f"{', '.join(paths)} name no --gtest_filter"]
@@ -334,7 +314,10 @@ def selects(program, paths):
 
 
 def proof(path):
-    """The faults that check and shell failed to find, none when both work."""
+    """The faults that check and shell failed to find, none when both
+    work: the file with its last fence broken must fail the check, a
+    command that fails in any way must stop its block and be named, and a
+    block of commands that pass must pass."""
     missed = []
     with tempfile.TemporaryDirectory() as folder:
         lines = open(path, encoding="utf-8").read().split("\n")
