@@ -214,9 +214,7 @@ gate_docs() {
     # same as one that the rebuild made.
     (cd "$root$user_clone" && python3 scripts/check-docs.py shell HACKING.md "$@") |
         as_root tee "$root/srv/rebuild.sh" >/dev/null
-    as_root mkdir "$root/srv/noting"
-    as_root cp .ci/noting-cmp.sh "$root/srv/noting/cmp"
-    as_root chmod 755 "$root/srv/noting/cmp"
+    as_root install -D -m 755 .ci/noting-cmp.sh "$root/srv/noting/cmp"
     ((EUID == 0)) || in_root chown newcomer: /srv/noting
     local package built verdicts
     package=$(recorded "$root$user_clone/build/release" | cut -f1)
