@@ -152,27 +152,33 @@ TEST(TemporaryFolder, RemovesWhatEndedRunsLeftAndNothingElse)
 }
 
 #ifdef _WIN32
-// A removal cut short, here by a file that another handle holds open,
-// which Windows does not remove, leaves the mark, and lets it go: a later
-// run still knows the folder for a run's, and removes it, also after a
-// sweep of its own was cut short in the same way.
+// A removal cut short, here by files that another handle holds open,
+// which Windows does not remove, in the folder and in a folder within it,
+// leaves the mark, and lets it go: a later run still knows the folder for
+// a run's, and removes it, also after a sweep of its own was cut short in
+// the same way.
 TEST(TemporaryFolder, KeepsTheMarkOfARunWhoseRemovalIsCutShort)
 {
     const ScratchFolder scratch;
     std::string path;
     std::ofstream held;
+    std::ofstream held_within;
     {
         const RunFolder run(scratch.path());
         path = run.path();
         // After the mark, as Windows lists a folder: a removal that went in
         // that order would take the mark first.
         held.open(native_path(join_path(path, "zz held")));
-        ASSERT_TRUE(held.is_open());
+        std::filesystem::create_directory(native_path(join_path(path, "zz folder")));
+        held_within.open(native_path(join_path(path, "zz folder/held")));
+        ASSERT_TRUE(held.is_open() && held_within.is_open());
     }
-    EXPECT_EQ(names_in(path), (std::vector<std::string>{"main6-run.mark", "zz held"}));
+    const std::vector<std::string> left = {"main6-run.mark", "zz folder", "zz held"};
+    EXPECT_EQ(names_in(path), left);
     remove_what_ended_runs_left(scratch.path());
-    EXPECT_EQ(names_in(path), (std::vector<std::string>{"main6-run.mark", "zz held"}));
+    EXPECT_EQ(names_in(path), left);
     held.close();
+    held_within.close();
     remove_what_ended_runs_left(scratch.path());
     EXPECT_THAT(names_in(scratch.path()), testing::IsEmpty());
 }

@@ -35,24 +35,26 @@ void remove_run_folder(const std::string& folder, std::intptr_t lock)
 {
     const std::filesystem::path mark = native_path(join_path(folder, mark_name));
     std::error_code error;
-    for (const std::filesystem::directory_entry& entry :
-         std::filesystem::directory_iterator(native_path(folder), error)) {
-        if (entry.path() == mark) {
-            continue;
-        }
-        if (entry.is_directory(error) && !entry.is_symlink(error)) {
-            remove_folder(utf8_path(entry.path()));
-        } else {
-            // Windows removes no read-only file.
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::add, error);
-            std::filesystem::remove(entry.path(), error);
-        }
-    }
+    // Whatever stops the removal, the lock goes: else the folder would stay
+    // this process's, which no sweep of its own could then take.
     bool emptied = false;
     try {
+        for (const std::filesystem::directory_entry& entry :
+             std::filesystem::directory_iterator(native_path(folder), error)) {
+            if (entry.path() == mark) {
+                continue;
+            }
+            if (entry.is_directory(error) && !entry.is_symlink(error)) {
+                remove_folder(utf8_path(entry.path()));
+            } else {
+                // Windows removes no read-only file.
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::add, error);
+                std::filesystem::remove(entry.path(), error);
+            }
+        }
         emptied = names_in(folder) == std::vector<std::string>{mark_name};
-    } catch (const std::filesystem::filesystem_error&) { // NOLINT(bugprone-empty-catch): not emptied
+    } catch (const std::runtime_error&) { // NOLINT(bugprone-empty-catch): not emptied
     }
     if (!emptied) {
         unlock(lock);
