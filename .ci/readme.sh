@@ -28,11 +28,13 @@ source .ci/common.sh
 scratch=${MAIN6_CI_SCRATCH:?readme.sh runs only within .ci/run}
 
 # The minimal Debians where the README's commands run, root's own; in
-# them, where the commit's clone is, and where the README's clone of it.
+# them, where the commit's clone is, where the README's clone of it, and
+# the folder where the commands note what failed and each block.
 roots=$scratch/roots
 root=$roots/readme
 origin_in_root=/srv/main6.git
-failed_in_root=/srv/failed blocks_in_root=/srv/blocks
+records_in_root=/srv/records
+failed_in_root=$records_in_root/failed blocks_in_root=$records_in_root/blocks
 user_clone=/srv/user-link/main6
 
 in_a_root() {
@@ -90,13 +92,15 @@ readme_commands() {
     git archive HEAD README.md HACKING.md scripts/check-docs.py | tar -x -C "$scratch/commit"
     local folder
     folder=$(in_root bash -c "$(declare -f unusual_folder) && unusual_folder /srv user")
+    in_root mkdir "$records_in_root"
     [[ $folder/main6 == "$user_clone" ]] || fail "the README's folder is $folder, not where the gates look"
     if ((EUID != 0)); then
         in_root bash -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends sudo >/dev/null &&
             useradd --create-home newcomer && echo "newcomer ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/newcomer'
         # Theirs, as a clone of their own would be: git refuses one of
-        # another owner. Made here without hard links to this clone.
-        in_root chown -R newcomer: /srv/user "$origin_in_root"
+        # another owner. Made here without hard links to this clone. And
+        # the records, which their commands write.
+        in_root chown -R newcomer: /srv/user "$origin_in_root" "$records_in_root"
     fi
 
     local chain parts name noted status pid names=() failed=() copies=()
