@@ -55,13 +55,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # could not start; a good run says nothing there, while other channels note
 # on every run that there is no display. Mono and Gecko are left out: the
 # programs here need neither; so is the menu builder, which would put menu
-# and desktop entries for the prefix into the user's home.
+# and desktop entries for the prefix into the user's home. The font cache
+# that fontconfig makes for Wine, which a user other than root would find
+# in their home, goes in the build tree.
 # Wine names Unix files in the locale's character set: under the POSIX
 # locale, a folder in other letters than ASCII has no Windows name. UTF-8
 # for the characters only, so that Wine's language still follows the
 # user's. The tests that make prefixes of their own take the same.
 set(WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH "The WINEPREFIX the tests run in")
 set(WINE_ENVIRONMENT
-    "LC_CTYPE=C.UTF-8;WINEDEBUG=-all,err+module,err+process,err+virtual;WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe="
+    "LC_CTYPE=C.UTF-8;WINEDEBUG=-all,err+module,err+process,err+virtual;WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/wine-cache"
     CACHE STRING "The environment of every Wine run, but its prefix")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEPREFIX=${WINE_PREFIX} ${WINE_ENVIRONMENT} ${WINE64})
